@@ -1,0 +1,22 @@
+// Test programs' main: every process gets a layer home of its own (WIN.INI, the
+// registration file, drive C:, temporary files), so tests never see each other's state
+// or the user's, and CTest may run them in parallel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  std::string tmpl = (std::filesystem::temp_directory_path() / "w16test.XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return 2;
+  setenv("W16_HOME", tmpl.c_str(), 1);
+  if (!getenv("W16_HOST")) setenv("W16_HOST", "headless", 1);
+  int rc = RUN_ALL_TESTS();
+  if (!getenv("W16_KEEP_HOME")) {
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
+  }
+  return rc;
+}
