@@ -20,7 +20,7 @@ function(_w16_resources target module rc)
   file(GLOB_RECURSE pictures CONFIGURE_DEPENDS ${rc_dir}/*.xpm)
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${CMAKE_C_COMPILER} -E -P -x c -MD -MF ${pre}.d -MT ${out}
+    COMMAND ${CMAKE_C_COMPILER} -E -x c -MD -MF ${pre}.d -MT ${out}
             "-I$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,;-I>"
             -DRC_INVOKED ${rc_abs} -o ${pre}
     COMMAND w16rc --module ${module} --base-dir ${rc_dir} ${pre} ${out}

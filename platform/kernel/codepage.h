@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// Internal seams are visible outside libw16 so the layer's own tests can call them.
+#pragma GCC visibility push(default)
+
 namespace w16::cp {
 
 char32_t ansi_to_unicode(uint8_t c);
@@ -23,3 +26,5 @@ std::string utf8_to_oem(std::string_view utf8, char fallback = '?');
 bool utf8_fits_oem(std::string_view utf8);
 
 }  // namespace w16::cp
+
+#pragma GCC visibility pop

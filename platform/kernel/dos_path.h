@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// Internal seams are visible outside libw16 so the layer's own tests can call them.
+#pragma GCC visibility push(default)
+
 namespace w16::dos {
 
 // The host path of a DOS path (absolute or relative to the current drive and directory),
@@ -27,3 +30,5 @@ const std::string& layer_home();
 const std::string& program_folder_host();
 
 }  // namespace w16::dos
+
+#pragma GCC visibility pop

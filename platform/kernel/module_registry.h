@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 
+// Internal seams are visible outside libw16 so the layer's own tests can call them.
+#pragma GCC visibility push(default)
+
 namespace w16 {
 
 // The resources of a module (by instance or module handle); empty for an unknown one.
@@ -15,3 +18,5 @@ std::span<const W16Resource> module_resources(HINSTANCE instance);
 std::string module_name(HINSTANCE instance);
 
 }  // namespace w16
+
+#pragma GCC visibility pop

@@ -1,0 +1,315 @@
+#include "db_lifecycle.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine_slots.h"
+#include "file_access.h"
+#include "form_order.h"
+#include "index_table.h"
+#include "kdf_file.h"
+#include "list_view_file.h"
+#include "module_messages.h"
+#include "rebuild.h"
+#include "record_access.h"
+#include "report_file.h"
+
+namespace {
+
+bool gOpen = false;
+OpenPurpose gPurpose = OpenPurpose::use;
+EntryWindowHooks gHooks;
+SuspendedDatabase gSuspended;
+
+void setDirectoryAndName(DBCONTEXT* c, const std::string& path) {
+  std::string directory, base;
+  splitDatabasePath(path, directory, base);
+  std::memset(c->directory, 0, sizeof c->directory);
+  std::memset(c->baseName, 0, sizeof c->baseName);
+  directory.copy(c->directory, sizeof c->directory - 1);
+  base.copy(c->baseName, sizeof c->baseName - 1);
+}
+
+bool entryWindowShown() { return gHooks.shown && gHooks.shown(); }
+bool saveEntryRecord() { return !gHooks.saveRecord || gHooks.saveRecord(); }
+
+// The table's description replaces the definition's field table; the form must agree
+// with it field for field.
+bool takeTableFields(DBCONTEXT* c) {
+  WORD imageLength = 0;
+  BYTE month, day, year, count = 0;
+  DBFIELDDEF fields[DB_MAX_FIELDS] = {};
+  if (_DBGETF(c->table, &imageLength, &month, &day, &year, &count, fields, tableSlots()) != DB_OK) return false;
+  if (count != c->fields) return false;
+  for (FIELDOBJ* o = firstFieldObject(); o; o = nextFieldObject(o)) {
+    const DBFIELDDEF& f = fields[o->fieldNumber];
+    if (f.type != kTypeLetters[o->typeCode]) return false;
+    unsigned offset = 0;
+    for (int i = 0; i < o->fieldNumber; ++i) offset += fields[i].width;
+    if (offset != o->recordOffset || (o->typeCode == kMemo && f.width != 10)) return false;
+  }
+  std::memcpy(fieldDef(0), fields, sizeof fields);
+  c->recordLength = imageLength;
+  return true;
+}
+
+// The record counts stored in the definition against the table: the table wins, and the
+// active records are counted again.
+void checkRecordCounts(DBCONTEXT* c) {
+  DWORD size = 0;
+  if (_DBSIZE(c->table, &size, tableSlots()) != DB_OK) return;
+  if (size == c->total && c->active <= c->total) return;
+  c->total = size;
+  c->active = 0;
+  char* buffer = recordBuffer(c);
+  for (uint32_t n = 1; n <= size; ++n) {
+    uint8_t removed = 0;
+    if (readRecordInto(c, n, buffer, &removed) && !removed) ++c->active;
+  }
+  std::memset(buffer, 0, c->recordLength);
+}
+
+// Makes index i again from every record of the table.
+bool rebuildIndexFile(DBCONTEXT* c, int i) {
+  INDEXDESC* d = indexDesc(i);
+  std::string path = indexFileName(c, i);
+  forgetIndexPositions();
+  deleteFile(path);
+  std::string expression = fieldName(fieldDef(d->fieldNumber));
+  if (_DBICREAT(path.c_str(), expression.c_str(), d->keyLength, WORD(kTypeLetters[d->typeCode])) != DB_OK)
+    return false;
+  LPVOID handle = nullptr;  // the descriptor lives in packed pool memory
+  if (_DBIOPEN(path.c_str(), &handle, indexSlots()) != DB_OK) return false;
+  d->index = handle;
+  char* buffer = recordBuffer(c);
+  char key[kKeyBytes];
+  bool ok = true;
+  for (uint32_t n = 1; ok && n <= c->total; ++n) {
+    uint8_t removed = 0;
+    if (!readRecordInto(c, n, buffer, &removed)) continue;
+    makeKey(key, buffer + d->recordOffset, d->keyLength, d->typeCode, false);
+    ok = _DBAKEY(d->index, key, n, indexSlots()) == DB_OK;
+  }
+  ok = _DBIFLSH(d->index, indexSlots()) == DB_OK && ok;
+  std::memset(buffer, 0, c->recordLength);
+  return ok;
+}
+
+void closeIndexes(DBCONTEXT* c) {
+  forgetIndexPositions();
+  for (int i = 1; i <= c->indexes; ++i) {
+    INDEXDESC* d = indexDesc(i);
+    if (d && d->index) _DBICLOSE(d->index, indexSlots());
+    if (d) d->index = nullptr;
+  }
+}
+
+// Opens the indexes; a missing or damaged one is made again from the table (not while
+// only looking). When one cannot be had, no index is used.
+bool openIndexes(DBCONTEXT* c, OpenPurpose purpose, bool* baseNameChanged) {
+  for (int i = 1; i <= c->indexes; ++i) {
+    INDEXDESC* d = indexDesc(i);
+    if (strncasecmp(d->name, c->baseName, sizeof d->name) != 0) {
+      if (purpose == OpenPurpose::look) return false;
+      renameFile(std::string(c->directory) + d->name + ".NDX", indexFileName(c, i));
+      std::memset(d->name, 0, sizeof d->name);
+      std::memcpy(d->name, c->baseName, sizeof d->name - 1);
+      *baseNameChanged = true;
+    }
+    std::string path = indexFileName(c, i);
+    LPVOID handle = nullptr;
+    if (_DBIOPEN(path.c_str(), &handle, indexSlots()) == DB_OK) {
+      d->index = handle;
+      continue;
+    }
+    d->index = nullptr;
+    if (purpose == OpenPurpose::look || !rebuildIndexFile(c, i)) return false;
+    char text[200];
+    std::snprintf(text, sizeof text, moduleString(kStringIndexRebuilt).c_str(), path.c_str());
+    moduleMessage(kStringIndexRebuilt, text);
+  }
+  return true;
+}
+
+void closeFiles(DBCONTEXT* c) {
+  if (c->table) _DBCLOSE(c->table, tableSlots());
+  c->table = nullptr;
+  closeIndexes(c);
+  if (c->memo) _DBMCLOSE(c->memo, memoSlots());
+  c->memo = nullptr;
+}
+
+// Rewrites the counts, report names and current index at the start of the definition
+// file. The counts that say how many records follow (fields, indexes, memo fields, text
+// objects) stay the file's own: a definition being altered in memory does not describe
+// the file until the rebuild writes it whole.
+bool rewriteFixedPart(DBCONTEXT* c) {
+  std::string path = databaseFile(c, ".KDF");
+  std::vector<uint8_t> old;
+  if (!readWholeFile(path, old) || old.size() < kDefinitionFixedBytes) return false;
+  std::vector<uint8_t> fixed = definitionFixedPart();
+  for (size_t at : {557u, 559u, 565u, 567u}) {
+    fixed[at] = old[at];
+    fixed[at + 1] = old[at + 1];
+  }
+  int16_t fileIndexes = int16_t(old[559] | old[560] << 8);
+  if (c->currentIndex > fileIndexes) fixed[577] = fixed[578] = 0;
+  return overwriteFileStart(path, fixed);
+}
+
+}  // namespace
+
+void closeDatabaseFiles(DBCONTEXT* c) { closeFiles(c); }
+
+bool& databaseOpen() { return gOpen; }
+OpenPurpose openPurpose() { return gPurpose; }
+EntryWindowHooks& entryWindowHooks() { return gHooks; }
+SuspendedDatabase& suspendedDatabase() { return gSuspended; }
+
+std::string databaseFile(const DBCONTEXT* c, const char* extension) {
+  return std::string(c->directory) + c->baseName + extension;
+}
+
+std::string indexFileName(const DBCONTEXT* c, int i) {
+  char extension[8];
+  std::snprintf(extension, sizeof extension, ".NX%d", i);
+  return databaseFile(c, extension);
+}
+
+int createDatabase(DBCONTEXT* c, const std::string& path) {
+  setDirectoryAndName(c, path);
+  std::vector<uint8_t> definition = definitionBytes();
+  if (!writeWholeFile(databaseFile(c, ".KDF"), definition)) {
+    moduleMessage(kStringWritingDefinition);
+    return -1;
+  }
+  for (int i = 1; i <= c->indexes; ++i) {
+    INDEXDESC* d = indexDesc(i);
+    std::string file = indexFileName(c, i);
+    std::string expression = fieldName(fieldDef(d->fieldNumber));
+    deleteFile(file);
+    if (_DBICREAT(file.c_str(), expression.c_str(), d->keyLength, WORD(kTypeLetters[d->typeCode])) != DB_OK)
+      return -1;
+  }
+  if (c->memoFields > 0) {
+    std::string memo = databaseFile(c, ".DBT");
+    deleteFile(memo);
+    if (_DBMCREAT(memo.c_str()) != DB_OK) {
+      moduleMessage(kStringWritingDefinition);
+      return -1;
+    }
+  }
+  std::string table = databaseFile(c, ".DBF");
+  deleteFile(table);
+  if (_DBCREAT(table.c_str(), WORD(c->fields), fieldDef(0)) != DB_OK) {
+    moduleMessage(kStringWritingDefinition);
+    return -1;
+  }
+  if (buildDefaultReport(c) != 0 || writeReportDef(c, &c->report, 0) != 0) return -1;
+  return 0;
+}
+
+int readDefinition(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile(path, bytes)) {
+    if (purpose != OpenPurpose::look) moduleMessage(kStringLoadingDefinition);
+    return -1;
+  }
+  setDirectoryAndName(c, path);
+  switch (parseDefinition(bytes)) {
+    case DefinitionRead::ok: return 0;
+    case DefinitionRead::badIndex: return 2;
+    case DefinitionRead::wrongType:
+      if (purpose != OpenPurpose::look) moduleMessage(kStringInvalidDefinition);
+      return -1;
+    case DefinitionRead::damaged:
+      if (purpose != OpenPurpose::look) moduleMessage(kStringLoadingDefinition);
+      return -1;
+  }
+  return -1;
+}
+
+int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
+  std::string directory, base;
+  splitDatabasePath(path, directory, base);
+  if (purpose == OpenPurpose::use) recoverInterruptedRebuild(directory, base);
+  if (readDefinition(c, path, purpose) != 0) return 1;
+  std::string table = databaseFile(c, ".DBF");
+  if (_DBOPEN(table.c_str(), &c->table, tableSlots()) != DB_OK) {
+    c->table = nullptr;
+    return 1;
+  }
+  if (!takeTableFields(c)) {
+    closeFiles(c);
+    if (purpose != OpenPurpose::look) moduleMessage(kStringLoadingDefinition);
+    return 1;
+  }
+  c->recordBuffer = poolAlloc(&c->pool, c->recordLength);
+  c->recordCopy = poolAlloc(&c->pool, c->recordLength);
+  if (!c->recordBuffer || !c->recordCopy) {
+    closeFiles(c);
+    return 3;
+  }
+  if (c->memoFields > 0) {
+    std::string memo = databaseFile(c, ".DBT");
+    c->memoBuffer = poolAlloc(&c->pool, kMemoBufferBytes);
+    if (_DBMOPEN(memo.c_str(), &c->memo, memoSlots()) != DB_OK || !c->memoBuffer) {
+      c->memo = nullptr;
+      closeFiles(c);
+      return 1;
+    }
+  }
+  checkRecordCounts(c);
+  bool baseNameChanged = false;
+  if (!openIndexes(c, purpose, &baseNameChanged)) {
+    closeIndexes(c);
+    c->indexes = 0;
+    c->currentIndex = 0;
+  }
+  gPurpose = purpose;
+  readReportDef(c, &c->report, c->currentReport);
+  buildFormOrder(c);
+  firstRecord(c);
+  if (baseNameChanged && purpose == OpenPurpose::use) {
+    if (beginRebuild(c) == 0) endRebuild(0, c, 1);
+    c = &dbContext();
+  }
+  readListView(c);
+  gOpen = true;
+  return 0;
+}
+
+int closeDatabase(DBCONTEXT* c) {
+  if (!c->table) return 1;
+  if (gPurpose != OpenPurpose::look && !rewriteFixedPart(c)) return 0;
+  closeFiles(c);
+  gPurpose = OpenPurpose::use;
+  return 1;
+}
+
+int suspendDatabase(const std::string& path, bool always) {
+  DBCONTEXT& c = dbContext();
+  if (!gOpen || !c.table || (!entryWindowShown() && !always)) return 1;
+  std::string directory, base;
+  splitDatabasePath(path, directory, base);
+  if (always || strncasecmp(base.c_str(), c.baseName, sizeof c.baseName) == 0) {
+    if (!saveEntryRecord()) return 0;
+    gSuspended = {c.directory, c.baseName, c.currentRecord, c.currentIndex};
+    return closeDatabase(&c);
+  }
+  gSuspended.baseName.clear();
+  return 1;
+}
+
+void resumeDatabase(bool always) {
+  if (gOpen && (entryWindowShown() || always) && !gSuspended.baseName.empty()) {
+    SuspendedDatabase s = gSuspended;
+    if (initContext() && openDatabase(&dbContext(), s.directory + s.baseName + ".KDF") == 0) {
+      DBCONTEXT& c = dbContext();
+      setCurrentIndex(&c, s.currentIndex);
+      uint8_t removed = 0;
+      gotoRecord(&c, s.currentRecord, &removed);
+    }
+  }
+  gSuspended.baseName.clear();
+}

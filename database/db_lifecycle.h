@@ -1,0 +1,50 @@
+// Creating, opening and closing the database files, and suspending the open database
+// while another part of the suite reads them.
+#pragma once
+
+#include <string>
+
+#include "db_context.h"
+
+// How a database is opened.
+enum class OpenPurpose {
+  use,      // the user's database: may repair its files and rebuild under a new base name
+  rebuild,  // inside a rebuild or its restore: never starts another rebuild
+  look,     // only to look at it (the delete dialog's probe, the criteria): rewrites nothing
+};
+
+int createDatabase(DBCONTEXT* c, const std::string& path);
+int readDefinition(DBCONTEXT* c, const std::string& path, OpenPurpose purpose = OpenPurpose::use);
+int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose = OpenPurpose::use);
+int closeDatabase(DBCONTEXT* c);
+// Closes the table, index and memo files without writing the definition.
+void closeDatabaseFiles(DBCONTEXT* c);
+
+int suspendDatabase(const std::string& path, bool always);
+void resumeDatabase(bool always);
+
+// Whether a database is open in the module (set by the Open command and openDatabase).
+bool& databaseOpen();
+// The current purpose of the open database.
+OpenPurpose openPurpose();
+
+// The path of one of the database's files: directory + base name + extension.
+std::string databaseFile(const DBCONTEXT* c, const char* extension);
+std::string indexFileName(const DBCONTEXT* c, int i);  // .NX1 to .NX3
+
+// Hooks filled by the record entry window: whether it is shown, and saving the record it
+// shows (true when saved or nothing to save).
+struct EntryWindowHooks {
+  bool (*shown)() = nullptr;
+  bool (*saveRecord)() = nullptr;
+};
+EntryWindowHooks& entryWindowHooks();
+
+// The suspended database: what resuming needs to reopen it where it was.
+struct SuspendedDatabase {
+  std::string directory;
+  std::string baseName;
+  uint32_t currentRecord = 0;
+  int16_t currentIndex = 0;
+};
+SuspendedDatabase& suspendedDatabase();

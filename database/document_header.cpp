@@ -1,0 +1,30 @@
+#include "document_header.h"
+
+namespace {
+NoticeSource gNotice = nullptr;
+}
+
+void setNoticeSource(NoticeSource source) { gNotice = source; }
+
+std::string documentNotice() {
+  std::string notice = gNotice ? gNotice() : std::string();
+  if (notice.size() > 63) notice.resize(63);
+  return notice;
+}
+
+void writeDocumentHeader(ByteWriter& w, std::string_view typeName) {
+  w.u32(0);
+  w.u16(uint16_t(kDocumentHeaderBytes));
+  w.padded(typeName, kTypeNameBytes);
+  w.u16(kDocumentVersion);
+  w.u16(0);
+  w.padded(documentNotice(), 64);
+}
+
+bool hasTypeName(std::span<const uint8_t> header, std::string_view typeName) {
+  if (header.size() < kTypeNameOffset + kTypeNameBytes) return false;
+  char expected[kTypeNameBytes + 1] = {};
+  typeName.copy(expected, kTypeNameBytes);
+  return std::strncmp(reinterpret_cast<const char*>(header.data() + kTypeNameOffset), expected,
+                      kTypeNameBytes) == 0;
+}

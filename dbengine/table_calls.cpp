@@ -1,0 +1,264 @@
+// The table entry points: create, open, close, flush, field table, size, and reading and
+// writing records through the record buffer.
+#include <kvdbw.h>
+
+#include "dbf_header.h"
+#include "dos_file.h"
+#include "global_buffer.h"
+#include "record_buffer.h"
+#include "slot_table.h"
+#include "table_access.h"
+
+#include <cstring>
+
+namespace kvdbw {
+
+namespace {
+
+// Record buffer size by the sum of the field widths.
+WORD buffer_size_for(unsigned widths) {
+  if (widths <= 64) return 512;
+  if (widths <= 128) return 1024;
+  if (widths <= 256) return 2048;
+  if (widths <= 512) return 4096;
+  if (widths <= 1024) return 8192;
+  return 16384;
+}
+
+void release(DBTABLESLOT& slot) {
+  free_block(slot.bufferBlock, slot.buffer);
+  free_block(slot.fieldBlock, reinterpret_cast<BYTE*&>(slot.fields));
+  std::memset(&slot, 0, sizeof slot);
+}
+
+// Checks 1 <= record <= size (+ 1 when appending is allowed).
+WORD check_record(const DBTABLESLOT& slot, DWORD record, bool may_append) {
+  int64_t size = table_size(slot);
+  if (size < 0) return DB_FAIL;
+  if (record < 1 || int64_t(record) > size + (may_append ? 1 : 0)) return DB_BADRECNO;
+  return DB_OK;
+}
+
+// Brings the record into the buffer for a change in place.
+WORD buffer_for_change(DBTABLESLOT& slot, DWORD record) {
+  if (buffer_holds(slot, record)) return DB_OK;
+  if (flush_records(slot) != DB_OK) return DB_WRITEERR;
+  return read_records(slot, record);
+}
+
+void mark_changed(DBTABLESLOT& slot) {
+  if (slot.state == DB_STATE_CLEAN) slot.state = DB_STATE_CHANGE;
+}
+
+}  // namespace
+
+WORD read_record(DBTABLESLOT& slot, DWORD record, bool backward, LPSTR image, BYTE* deleted) {
+  if (WORD rc = check_record(slot, record, false)) return rc;
+  if (!buffer_holds(slot, record)) {
+    if (flush_records(slot) != DB_OK) return DB_WRITEERR;
+    DWORD first = record;
+    if (backward) first = record > slot.recordsPerBuffer ? record + 1 - slot.recordsPerBuffer : 1;
+    if (read_records(slot, first) != DB_OK || !buffer_holds(slot, record)) return DB_FAIL;
+  }
+  record_to_image(slot, buffered_record(slot, record), image, deleted);
+  return DB_OK;
+}
+
+WORD put_record(DBTABLESLOT& slot, DWORD record, LPSTR image) {
+  if (!image) return DB_FAIL;
+  if (WORD rc = check_record(slot, record, true)) return rc;
+  bool joins = (slot.state == DB_STATE_APPEND || slot.state == DB_STATE_INSERT) && slot.bufferedCount > 0 &&
+               record == slot.firstBuffered + slot.bufferedCount;
+  if (!joins) {
+    if (flush_records(slot) != DB_OK) return DB_WRITEERR;
+    slot.bufferedCount = 0;
+    slot.firstBuffered = record;
+  }
+  image_to_record(slot, image, slot.buffer + size_t(slot.bufferedCount) * slot.recordLength);
+  ++slot.bufferedCount;
+  slot.state = slot.firstBuffered == slot.diskCount + 1 ? DB_STATE_APPEND : DB_STATE_INSERT;
+  if (slot.bufferedCount >= slot.recordsPerBuffer) return flush_records(slot);
+  return DB_OK;
+}
+
+WORD update_record(DBTABLESLOT& slot, DWORD record, LPSTR image) {
+  if (!image) return DB_FAIL;
+  if (WORD rc = check_record(slot, record, false)) return rc;
+  if (WORD rc = buffer_for_change(slot, record)) return rc;
+  image_to_record(slot, image, buffered_record(slot, record));
+  mark_changed(slot);
+  return DB_OK;
+}
+
+}  // namespace kvdbw
+
+using namespace kvdbw;
+
+namespace {
+
+WORD set_deletion(LPVOID handle, DWORD record, LPVOID table, BYTE mark) {
+  DBTABLESLOT* slot = table_slot(handle, table);
+  if (!slot) return DB_FAIL;
+  if (WORD rc = check_record(*slot, record, false)) return rc;
+  if (WORD rc = buffer_for_change(*slot, record)) return rc;
+  *buffered_record(*slot, record) = mark;
+  mark_changed(*slot);
+  return DB_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+WORD _DBCREAT(LPCSTR path, WORD field_count, const DBFIELDDEF* fields) {
+  if (!path) return DB_FAIL;
+  ScopedBlock header(kDbfHeaderRead);
+  if (!header) return DB_FAIL;
+  size_t length = build_new_table(header.data(), field_count, fields);
+  if (length == 0) return DB_FAIL;
+  HFILE file = create_file(path);
+  if (file == HFILE_ERROR) return DB_FAIL;
+  WORD rc = write_at(file, 0, header.data(), length);
+  if (close_file(file) != DB_OK && rc == DB_OK) rc = DB_WRITEERR;
+  return rc == DB_OK ? DB_OK : DB_WRITEERR;
+}
+
+WORD _DBOPEN(LPCSTR path, LPVOID* handle, LPVOID table) {
+  if (!path || !handle) return DB_FAIL;
+  DBTABLESLOT* slot = free_table_slot(table);
+  if (!slot) return DB_FAIL;
+  HFILE file = open_for_update(path);
+  if (file == HFILE_ERROR) return DB_FAIL;
+
+  WORD rc;
+  {
+    ScopedBlock bytes(kDbfHeaderRead);
+    DbfHeader header;
+    int64_t got = bytes ? read_at(file, 0, bytes.data(), kDbfHeaderRead) : -1;
+    if (got < 0) {
+      rc = DB_FAIL;
+    } else {
+      rc = parse_header({bytes.data(), size_t(got)}, file_length(file), header);
+    }
+    if (rc == DB_OK) {
+      std::memset(slot, 0, sizeof *slot);
+      GlobalBlock fields = allocate_block(sizeof(DBFIELDDEF) * header.field_count);
+      WORD size = buffer_size_for(header.record_length - 1u);
+      GlobalBlock buffer = allocate_block(size);
+      slot->fieldBlock = fields.handle;
+      slot->fields = reinterpret_cast<DBFIELDDEF*>(fields.data);
+      slot->bufferBlock = buffer.handle;
+      slot->buffer = buffer.data;
+      if (!fields.data || !buffer.data) {
+        release(*slot);
+        rc = DB_FAIL;
+      } else {
+        std::memcpy(slot->fields, header.fields, sizeof(DBFIELDDEF) * header.field_count);
+        slot->file = file;
+        slot->diskCount = header.count;
+        slot->recordLength = header.record_length;
+        slot->bufferSize = size;
+        slot->recordsPerBuffer = WORD((size - 1) / header.record_length);
+        slot->updateYear = header.year;
+        slot->updateMonth = header.month;
+        slot->updateDay = header.day;
+        slot->fieldCount = header.field_count;
+        slot->headerLength = header.header_length;
+        slot->state = DB_STATE_CLEAN;
+      }
+    }
+  }
+  if (rc != DB_OK) {
+    close_file(file);
+    return rc;
+  }
+  *handle = slot;
+  return DB_OK;
+}
+
+WORD _DBCLOSE(LPVOID handle, LPVOID table) {
+  DBTABLESLOT* slot = table_slot(handle, table);
+  if (!slot) return DB_FAIL;
+  WORD rc = DB_OK;
+  if (changes_pending(*slot) && flush_records(*slot) != DB_OK) rc = DB_WRITEERR;
+  if (slot->written) {
+    WORD header = write_header_counts(*slot);
+    if (rc == DB_OK) rc = header;
+  }
+  if (close_file(slot->file) != DB_OK && rc == DB_OK) rc = DB_FAIL;
+  release(*slot);
+  return rc;
+}
+
+WORD _DBFLUSH(LPVOID handle, LPVOID table) {
+  DBTABLESLOT* slot = table_slot(handle, table);
+  if (!slot) return DB_FAIL;
+  return flush_records(*slot);
+}
+
+WORD _DBGETF(LPVOID handle, WORD* image_length, BYTE* month, BYTE* day, BYTE* year, BYTE* field_count,
+             DBFIELDDEF* fields, LPVOID table) {
+  DBTABLESLOT* slot = table_slot(handle, table);
+  if (!slot) return DB_FAIL;
+  if (image_length) *image_length = WORD(slot->recordLength - 1);
+  if (month) *month = slot->updateMonth;
+  if (day) *day = slot->updateDay;
+  if (year) *year = slot->updateYear;
+  if (field_count) *field_count = slot->fieldCount;
+  if (fields) std::memcpy(fields, slot->fields, sizeof(DBFIELDDEF) * slot->fieldCount);
+  return DB_OK;
+}
+
+WORD _DBSIZE(LPVOID handle, DWORD* count, LPVOID table) {
+  DBTABLESLOT* slot = table_slot(handle, table);
+  if (!slot || !count) return DB_FAIL;
+  int64_t size = table_size(*slot);
+  if (size < 0) return DB_FAIL;
+  *count = DWORD(size);
+  return DB_OK;
+}
+
+WORD _DBGETR(LPVOID handle, DWORD record, LPSTR image, BYTE* deleted, LPVOID table) {
+  DBTABLESLOT* slot = table_slot(handle, table);
+  if (!slot) return DB_FAIL;
+  return read_record(*slot, record, false, image, deleted);
+}
+
+WORD __RECREAD(LPVOID handle, DWORD record, WORD direction, LPSTR image, BYTE* deleted, LPVOID table) {
+  DBTABLESLOT* slot = table_slot(handle, table);
+  if (!slot) return DB_FAIL;
+  return read_record(*slot, record, direction == 1, image, deleted);
+}
+
+WORD _DBPUTR(LPVOID handle, DWORD record, LPSTR image, LPVOID table) {
+  DBTABLESLOT* slot = table_slot(handle, table);
+  if (!slot) return DB_FAIL;
+  return put_record(*slot, record, image);
+}
+
+WORD _DBUPDR(LPVOID handle, DWORD record, LPSTR image, LPVOID table) {
+  DBTABLESLOT* slot = table_slot(handle, table);
+  if (!slot) return DB_FAIL;
+  return update_record(*slot, record, image);
+}
+
+WORD _DBDELETE(LPVOID handle, DWORD record, LPVOID table) { return set_deletion(handle, record, table, '*'); }
+
+WORD _DBRECALL(LPVOID handle, DWORD record, LPVOID table) { return set_deletion(handle, record, table, ' '); }
+
+WORD _DBRMVR(LPVOID handle, DWORD record, LPVOID table) {
+  DBTABLESLOT* slot = table_slot(handle, table);
+  if (!slot) return DB_FAIL;
+  if (WORD rc = check_record(*slot, record, false)) return rc;
+  if (flush_records(*slot) != DB_OK) return DB_WRITEERR;
+  slot->firstBuffered = record;
+  slot->bufferedCount = 1;
+  slot->state = DB_STATE_REMOVE;
+  WORD rc = flush_records(*slot);
+  // A removal that failed is not retried by a later flush: the table may be half moved.
+  slot->bufferedCount = 0;
+  slot->state = DB_STATE_CLEAN;
+  return rc;
+}
+
+}  // extern "C"

@@ -1,0 +1,219 @@
+// A child process runs a long seeded series of appends, updates, memo writes and key
+// insertions with flushes between them, and is killed at a seeded write of the engine.
+// Afterwards the table, memo file and index must open and hold everything that a flush
+// reported written.
+#include <kvdbw.h>
+
+#include "dos_file.h"
+#include "engine_test_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace kvdbw_test;
+
+namespace {
+
+constexpr int kOperations = 1500;
+constexpr size_t kImage = 8 + 6 + 12 + 10;
+
+struct Files {
+  std::string dbf, dbt, ndx;
+};
+
+std::string name_key(DWORD id) {
+  // Scattered keys, so that insertions split pages all over the tree.
+  char text[13];
+  std::snprintf(text, sizeof text, "%08X%04u", id * 2654435761u, id % 10000);
+  return text;
+}
+
+std::string memo_text(DWORD id, int version) {
+  std::string text = "memo " + std::to_string(id) + "/" + std::to_string(version) + ":";
+  size_t length = (id * 37 + size_t(version) * 101) % 1400;
+  while (text.size() < length) text += char('a' + text.size() % 26);
+  return text;
+}
+
+std::string image(DWORD id, int version, const char* memo_field) {
+  char text[kImage + 1];
+  std::snprintf(text, sizeof text, "%8u%6d%-12s", id, version, name_key(id).c_str());
+  return std::string(text, 26) + std::string(memo_field, 10);
+}
+
+// The series of operations, the same in the child and in the check.
+struct Series {
+  explicit Series(uint32_t seed) : random(seed) {}
+  enum Kind { kAppend, kUpdate, kFlush };
+  struct Step {
+    Kind kind;
+    DWORD id;
+  };
+  Step next() {
+    unsigned r = random() % 100;
+    if (count == 0 || r < 45) return {kAppend, ++count};
+    if (r < 90) return {kUpdate, DWORD(1 + random() % count)};
+    return {kFlush, 0};
+  }
+  std::mt19937 random;
+  DWORD count = 0;
+};
+
+int g_kill_at = 0;
+int g_writes = 0;
+void count_write() {
+  if (++g_writes == g_kill_at) raise(SIGKILL);
+}
+
+// The child: runs the series, telling the parent through the pipe after every flush how
+// many steps are safely written; closes the files at the end.
+[[noreturn]] void run_child(const Files& files, uint32_t seed, int kill_at, int report) {
+  g_kill_at = kill_at;
+  kvdbw::set_write_observer(count_write);
+  SlotTables slots;
+  LPVOID table, memo, index;
+  if (_DBOPEN(dos(files.dbf).c_str(), &table, slots.tables) || _DBMOPEN(dos(files.dbt).c_str(), &memo, slots.memos) ||
+      _DBIOPEN(dos(files.ndx).c_str(), &index, slots.indexes))
+    _exit(3);
+  Series series(seed);
+  std::map<DWORD, int> versions;
+  for (int i = 1; i <= kOperations; ++i) {
+    auto step = series.next();
+    if (step.kind == Series::kAppend) {
+      std::string rec = image(step.id, 0, "          ");
+      if (_DBPUTR(table, step.id, rec.data(), slots.tables)) _exit(4);
+      std::string key = name_key(step.id);
+      if (_DBAKEY(index, key.data(), step.id, slots.indexes)) _exit(5);
+    } else if (step.kind == Series::kUpdate) {
+      int version = ++versions[step.id];
+      char field[10];
+      if (_DBPUTM(memo, memo_text(step.id, version).c_str(), field, slots.memos)) _exit(6);
+      std::string rec = image(step.id, version, field);
+      if (_DBUPDR(table, step.id, rec.data(), slots.tables)) _exit(7);
+    } else {
+      if (_DBFLUSH(table, slots.tables) || _DBIFLSH(index, slots.indexes)) _exit(8);
+      if (write(report, &i, sizeof i) != sizeof i) _exit(9);
+    }
+  }
+  if (_DBCLOSE(table, slots.tables) || _DBMCLOSE(memo, slots.memos) || _DBICLOSE(index, slots.indexes)) _exit(10);
+  int all = kOperations;
+  if (write(report, &all, sizeof all) != sizeof all) _exit(9);
+  _exit(0);
+}
+
+// What the first steps of the series promise: the records and their least versions.
+struct Promise {
+  DWORD count = 0;
+  std::map<DWORD, int> versions;
+};
+
+Promise promised(uint32_t seed, int steps) {
+  Series series(seed);
+  Promise p;
+  for (int i = 1; i <= steps; ++i) {
+    auto step = series.next();
+    if (step.kind == Series::kAppend) {
+      p.count = step.id;
+      p.versions[step.id] = 0;
+    } else if (step.kind == Series::kUpdate) {
+      ++p.versions[step.id];
+    }
+  }
+  return p;
+}
+
+void check_files(const Files& files, const Promise& promise) {
+  SlotTables slots;
+  LPVOID table, memo, index;
+  ASSERT_EQ(_DBOPEN(dos(files.dbf).c_str(), &table, slots.tables), DB_OK);
+  ASSERT_EQ(_DBMOPEN(dos(files.dbt).c_str(), &memo, slots.memos), DB_OK);
+  ASSERT_EQ(_DBIOPEN(dos(files.ndx).c_str(), &index, slots.indexes), DB_OK);
+  DWORD size;
+  ASSERT_EQ(_DBSIZE(table, &size, slots.tables), DB_OK);
+  ASSERT_GE(size, promise.count);
+  static char text[DB_MEMO_TEXT];
+  for (DWORD id = 1; id <= size; ++id) {
+    char rec[kImage + 1] = {};
+    BYTE deleted;
+    ASSERT_EQ(_DBGETR(table, id, rec, &deleted, slots.tables), DB_OK) << id;
+    const DWORD stored_id = DWORD(std::stoul(std::string(rec, 8)));
+    const int version = std::stoi(std::string(rec + 8, 6));
+    ASSERT_EQ(stored_id, id);
+    ASSERT_EQ(std::string(rec + 14, 12), name_key(id));
+    if (id <= promise.count) ASSERT_GE(version, promise.versions.at(id)) << id;
+    ASSERT_EQ(_DBGETM(memo, rec + 26, text, slots.memos), DB_OK) << id;
+    ASSERT_EQ(std::string(text), version ? memo_text(id, version) : "") << id << " record " << std::string(rec, kImage);
+  }
+  // The index holds every promised key in order; keys of later records may be there.
+  std::set<DWORD> seen;
+  char key[13] = {}, previous[13] = {};
+  DWORD record;
+  WORD rc;
+  while ((rc = _DBNKEY(index, key, &record, slots.indexes)) == DB_OK) {
+    ASSERT_GE(std::memcmp(key, previous, 12), 0);
+    std::memcpy(previous, key, 12);
+    ASSERT_EQ(std::string(key, 12), name_key(record));
+    ASSERT_LE(record, size) << "a key of a record the table does not hold";
+    ASSERT_TRUE(seen.insert(record).second) << "key of record " << record << " twice";
+  }
+  ASSERT_EQ(rc, DB_EOF);
+  for (DWORD id = 1; id <= promise.count; ++id) ASSERT_TRUE(seen.count(id)) << "key of record " << id;
+  EXPECT_EQ(_DBCLOSE(table, slots.tables), DB_OK);
+  EXPECT_EQ(_DBMCLOSE(memo, slots.memos), DB_OK);
+  EXPECT_EQ(_DBICLOSE(index, slots.indexes), DB_OK);
+}
+
+}  // namespace
+
+TEST(CrashTest, FlushedDataSurvivesAKilledProcess) {
+  const std::string folder = test_folder();
+  std::mt19937 seeds(20261221);
+  int kills = 0;
+  for (int run = 0; run < 16; ++run) {
+    const uint32_t seed = seeds();
+    const int kill_at = 1 + int(seeds() % 2500);
+    SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed) + ", killed at write " + std::to_string(kill_at));
+    Files files{folder + "/c.dbf", folder + "/c.dbt", folder + "/c.ndx"};
+    const DBFIELDDEF fields[] = {field("ID", 'N', 8), field("VER", 'N', 6), field("NAME", 'C', 12),
+                                 field("NOTES", 'M', 10)};
+    ASSERT_EQ(_DBCREAT(dos(files.dbf).c_str(), 4, fields), DB_OK);
+    ASSERT_EQ(_DBMCREAT(dos(files.dbt).c_str()), DB_OK);
+    ASSERT_EQ(_DBICREAT(dos(files.ndx).c_str(), "NAME", 12, 'C'), DB_OK);
+
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipe_fds[0]);
+      run_child(files, seed, kill_at, pipe_fds[1]);
+    }
+    close(pipe_fds[1]);
+    int safe = 0, reported;
+    while (read(pipe_fds[0], &reported, sizeof reported) == sizeof reported) safe = reported;
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) {
+      ASSERT_EQ(WTERMSIG(status), SIGKILL);
+      ++kills;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      ASSERT_EQ(safe, kOperations);
+    }
+    check_files(files, promised(seed, safe));
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GE(kills, 12) << "most runs end killed";
+}

@@ -1,0 +1,217 @@
+#include "gdi/shape_raster.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <functional>
+
+namespace w16::gdi {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+int g_row_top = INT_MIN, g_row_bottom = INT_MAX;
+
+// Pixels whose centre x + 0.5 lies in [a, b].
+Span centre_span(double a, double b) {
+  return {int(std::ceil(a - 0.5)), int(std::floor(b - 0.5)) + 1};
+}
+
+// Half the width of an ellipse of semi-axes (ra, rb) at vertical distance dy from its centre;
+// negative outside.
+double half_width(double ra, double rb, double dy) {
+  if (rb <= 0 || std::abs(dy) >= rb) return -1;
+  return ra * std::sqrt(1 - (dy / rb) * (dy / rb));
+}
+
+template <typename RowFn>
+Region rows(int top, int bottom, RowFn row) {
+  top = std::max(top, g_row_top);
+  bottom = std::min(bottom, g_row_bottom);
+  RegionBuilder b;
+  for (int y = top; y < bottom; ++y) {
+    std::vector<Span> spans;
+    row(y + 0.5, spans);
+    b.add_row(y, y + 1, std::move(spans));
+  }
+  return b.finish();
+}
+
+// Pixels of the ellipse in box whose centre (x, y) passes keep.
+Region ellipse_filtered(const Rc& box, const std::function<bool(double, double)>& keep) {
+  double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  double ra = (box.right - box.left) / 2.0, rb = (box.bottom - box.top) / 2.0;
+  return rows(box.top, box.bottom, [&](double yc, std::vector<Span>& spans) {
+    double w = half_width(ra, rb, yc - cy);
+    if (w < 0) return;
+    Span s = centre_span(cx - w, cx + w);
+    int run = s.left;
+    for (int x = s.left; x < s.right; ++x) {
+      if (keep(x + 0.5, yc)) continue;
+      if (x > run) spans.push_back({run, x});
+      run = x + 1;
+    }
+    if (s.right > run) spans.push_back({run, s.right});
+  });
+}
+
+bool in_sweep(const ArcShape& arc, double px, double py) {
+  double cx = (arc.box.left + arc.box.right) / 2.0, cy = (arc.box.top + arc.box.bottom) / 2.0;
+  if (arc.sweep >= 2 * kPi) return true;
+  double a = std::atan2(-(py - cy), px - cx) - arc.start;
+  a = std::fmod(a, 2 * kPi);
+  if (a < 0) a += 2 * kPi;
+  return a <= arc.sweep;
+}
+
+}  // namespace
+
+RowWindow::RowWindow(int top, int bottom) : saved_top_(g_row_top), saved_bottom_(g_row_bottom) {
+  g_row_top = std::max(top, g_row_top);
+  g_row_bottom = std::min(bottom, g_row_bottom);
+}
+
+RowWindow::~RowWindow() {
+  g_row_top = saved_top_;
+  g_row_bottom = saved_bottom_;
+}
+
+Region ellipse_region(const Rc& box) {
+  if (box.empty()) return {};
+  double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  double ra = (box.right - box.left) / 2.0, rb = (box.bottom - box.top) / 2.0;
+  return rows(box.top, box.bottom, [&](double yc, std::vector<Span>& spans) {
+    double w = half_width(ra, rb, yc - cy);
+    if (w >= 0) spans.push_back(centre_span(cx - w, cx + w));
+  });
+}
+
+Region boundary(const Region& shape) {
+  Region inner = shape;
+  for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+    Region moved = shape;
+    moved.offset(dx, dy);
+    inner = inner & moved;
+  }
+  return shape - inner;
+}
+
+Region round_rect_region(const Rc& box, int cw, int ch) {
+  if (box.empty()) return {};
+  double ra = std::clamp(cw, 0, box.right - box.left) / 2.0;
+  double rb = std::clamp(ch, 0, box.bottom - box.top) / 2.0;
+  if (ra < 1 || rb < 1) return Region(box);
+  double top_c = box.top + rb, bottom_c = box.bottom - rb;
+  return rows(box.top, box.bottom, [&](double yc, std::vector<Span>& spans) {
+    double inset = 0;
+    if (yc < top_c || yc > bottom_c) {
+      double w = half_width(ra, rb, yc < top_c ? yc - top_c : yc - bottom_c);
+      if (w < 0) return;
+      inset = ra - w;
+    }
+    spans.push_back(centre_span(box.left + inset, box.right - inset));
+  });
+}
+
+Region polygon_region(const std::vector<std::vector<PointD>>& polygons, bool winding) {
+  double top = 1e9, bottom = -1e9;
+  for (const auto& p : polygons)
+    for (const PointD& q : p) {
+      top = std::min(top, q.y);
+      bottom = std::max(bottom, q.y);
+    }
+  if (top >= bottom) return {};
+  struct Cross {
+    double x;
+    int dir;
+  };
+  std::vector<Cross> xs;
+  return rows(int(std::floor(top)), int(std::ceil(bottom)), [&](double yc, std::vector<Span>& spans) {
+    xs.clear();
+    for (const auto& p : polygons)
+      for (size_t i = 0; i < p.size(); ++i) {
+        const PointD& a = p[i];
+        const PointD& b = p[(i + 1) % p.size()];
+        if (a.y == b.y) continue;
+        bool down = a.y < b.y;
+        double y0 = down ? a.y : b.y, y1 = down ? b.y : a.y;
+        if (yc < y0 || yc >= y1) continue;
+        double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+        xs.push_back({x, down ? 1 : -1});
+      }
+    std::sort(xs.begin(), xs.end(), [](const Cross& p, const Cross& q) { return p.x < q.x; });
+    int count = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      count += winding ? xs[i].dir : 1;
+      bool inside = winding ? count != 0 : (count & 1);
+      if (!inside) continue;
+      // Centres in [a, b): the right edge stays out.
+      spans.push_back({int(std::ceil(xs[i].x - 0.5)), int(std::ceil(xs[i + 1].x - 0.5))});
+    }
+  });
+}
+
+Region wide_line_region(int x0, int y0, int x1, int y1, int width) {
+  double r = width / 2.0;
+  PointD a{x0 + 0.5, y0 + 0.5}, b{x1 + 0.5, y1 + 0.5};
+  double theta = std::atan2(b.y - a.y, b.x - a.x);
+  std::vector<PointD> hull;
+  constexpr int kSteps = 12;
+  for (int i = 0; i <= kSteps; ++i) {
+    double t = theta + kPi / 2 + kPi * i / kSteps;
+    hull.push_back({a.x + r * std::cos(t), a.y + r * std::sin(t)});
+  }
+  for (int i = 0; i <= kSteps; ++i) {
+    double t = theta - kPi / 2 + kPi * i / kSteps;
+    hull.push_back({b.x + r * std::cos(t), b.y + r * std::sin(t)});
+  }
+  return polygon_region({hull}, true);
+}
+
+ArcShape arc_shape(const Rc& box, int x1, int y1, int x2, int y2) {
+  ArcShape s;
+  s.box = box;
+  double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  double ra = std::max(0.5, (box.right - box.left) / 2.0), rb = std::max(0.5, (box.bottom - box.top) / 2.0);
+  auto meet = [&](int x, int y, double& angle) {
+    double dx = x - cx, dy = y - cy;
+    if (dx == 0 && dy == 0) dx = 1;
+    angle = std::atan2(-dy, dx);
+    double t = 1 / std::sqrt((dx / ra) * (dx / ra) + (dy / rb) * (dy / rb));
+    return PointD{cx + dx * t, cy + dy * t};
+  };
+  double a2;
+  s.p_start = meet(x1, y1, s.start);
+  s.p_end = meet(x2, y2, a2);
+  s.sweep = std::fmod(a2 - s.start, 2 * kPi);
+  if (s.sweep <= 1e-9) s.sweep += 2 * kPi;
+  return s;
+}
+
+Region arc_ring_region(const ArcShape& arc, int ring_width) {
+  Rc inner{arc.box.left + ring_width, arc.box.top + ring_width, arc.box.right - ring_width,
+           arc.box.bottom - ring_width};
+  Region ring = ring_width <= 1 ? boundary(ellipse_region(arc.box))
+                                : ellipse_region(arc.box) - ellipse_region(inner);
+  if (arc.sweep >= 2 * kPi) return ring;
+  Region sector = ellipse_filtered(arc.box, [&](double x, double y) { return in_sweep(arc, x, y); });
+  return ring & sector;
+}
+
+Region pie_region(const ArcShape& arc) {
+  return ellipse_filtered(arc.box, [&](double x, double y) { return in_sweep(arc, x, y); });
+}
+
+Region chord_region(const ArcShape& arc) {
+  if (arc.sweep >= 2 * kPi) return ellipse_region(arc.box);
+  PointD p = arc.p_start, q = arc.p_end;
+  return ellipse_filtered(arc.box, [&](double x, double y) {
+    // In y-up terms the counter-clockwise arc lies right of the chord from p to q.
+    double dx = q.x - p.x, dy = -(q.y - p.y);
+    double vx = x - p.x, vy = -(y - p.y);
+    return dx * vy - dy * vx <= 0;
+  });
+}
+
+}  // namespace w16::gdi

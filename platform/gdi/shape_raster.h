@@ -1,0 +1,52 @@
+// The pixels of the filled shapes GDI draws, as regions in device pixels.
+//
+// A pixel belongs to a shape when its centre lies inside; a shape given by a bounding box
+// [left, right) x [top, bottom) therefore leaves out the right and bottom edge, as
+// Windows does.
+#pragma once
+
+#include "gdi/region.h"
+
+#include <vector>
+
+namespace w16::gdi {
+
+// While one lives, shapes are made only on rows [top, bottom): drawing needs no pixels
+// outside the DC's clip, and a shape thousands of rows tall stays cheap to draw.
+class RowWindow {
+ public:
+  RowWindow(int top, int bottom);
+  ~RowWindow();
+  RowWindow(const RowWindow&) = delete;
+  RowWindow& operator=(const RowWindow&) = delete;
+
+ private:
+  int saved_top_, saved_bottom_;
+};
+
+struct PointD {
+  double x, y;
+};
+
+Region ellipse_region(const Rc& box);
+// The pixels of a shape that touch its outside (left, right, up or down): its one-pixel outline.
+Region boundary(const Region& shape);
+Region round_rect_region(const Rc& box, int corner_width, int corner_height);
+// Polygons given by their corner points; winding or alternate (even-odd) filling.
+Region polygon_region(const std::vector<std::vector<PointD>>& polygons, bool winding);
+// A line of `width` pixels with round ends, between two pixel positions.
+Region wide_line_region(int x0, int y0, int x1, int y1, int width);
+
+// Elliptic arcs: the ellipse in `box`, from the radial through (x1,y1) counter-clockwise to
+// the radial through (x2,y2). `ring_width` 0 means the whole inside.
+struct ArcShape {
+  Rc box;
+  double start, sweep;  // radians, y up; sweep in (0, 2π]
+  PointD p_start, p_end;  // where the radials meet the ellipse
+};
+ArcShape arc_shape(const Rc& box, int x1, int y1, int x2, int y2);
+Region arc_ring_region(const ArcShape& arc, int ring_width);
+Region pie_region(const ArcShape& arc);
+Region chord_region(const ArcShape& arc);
+
+}  // namespace w16::gdi

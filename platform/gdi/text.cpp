@@ -1,0 +1,235 @@
+// Fonts and text through the API: creating fonts, their metrics and enumeration, text
+// extents, and TextOut and ExtTextOut.
+#include "gdi/text.h"
+
+#include "gdi/gdi_internal.h"
+#include "gdi/mapping.h"
+#include "gdi/raster.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace w16::gdi {
+
+namespace {
+
+cairo_t* text_context(Dc& d) {
+  if (!d.cr) {
+    d.cr = cairo_create(d.surface);
+    d.cr_clip_dirty = true;
+  }
+  if (d.cr_clip_dirty) {
+    const Region& clip = clip_of(d);
+    cairo_reset_clip(d.cr);
+    cairo_new_path(d.cr);
+    for (const Rc& r : clip.rects()) cairo_rectangle(d.cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_clip(d.cr);
+    d.cr_clip_dirty = false;
+  }
+  return d.cr;
+}
+
+}  // namespace
+
+void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, int count,
+              const int* adv, const Rc* clip) {
+  if (count <= 0 || !d.surface || d.kind == DcKind::Info) return;
+  if (clip_of(d).empty()) return;
+  thread_local std::vector<cairo_glyph_t> glyphs;
+  glyphs.clear();
+  int sx = x + d.origin_x, sy = baseline + d.origin_y;
+  int pen = sx;
+  for (int i = 0; i < count; ++i) {
+    uint8_t c = uint8_t(text[i]);
+    if (c != ' ') glyphs.push_back({f.glyphs[c], double(pen), double(sy)});
+    pen += adv[i];
+  }
+  uint32_t color = device_pixel(d, d.a.text_color);
+  if (!glyphs.empty()) {
+    cairo_t* cr = text_context(d);
+    if (clip) {
+      cairo_save(cr);
+      cairo_rectangle(cr, clip->left + d.origin_x, clip->top + d.origin_y, clip->right - clip->left,
+                      clip->bottom - clip->top);
+      cairo_clip(cr);
+    }
+    cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                         (color & 0xFF) / 255.0);
+    cairo_set_scaled_font(cr, f.scaled);
+    cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+    if (clip) cairo_restore(cr);
+    cairo_surface_flush(d.surface);
+  }
+  if (f.tm.tmUnderlined || f.tm.tmStruckOut) {
+    Paint p;
+    p.none = false;
+    p.color = color;
+    auto line = [&](int y) {
+      Rc r{x, y, pen - d.origin_x, y + f.underline_thickness};
+      if (clip) r = {std::max(r.left, clip->left), std::max(r.top, clip->top),
+                     std::min(r.right, clip->right), std::min(r.bottom, clip->bottom)};
+      fill_rect(d, r, p);
+    };
+    if (f.tm.tmUnderlined) line(baseline + f.underline_pos);
+    if (f.tm.tmStruckOut) line(baseline - f.strike_pos);
+  }
+}
+
+}  // namespace w16::gdi
+
+using namespace w16::gdi;
+
+namespace {
+
+DWORD pack(int x, int y) { return DWORD(WORD(int16_t(x))) | DWORD(WORD(int16_t(y))) << 16; }
+
+int length_of(LPCSTR s, int count) {
+  if (!s) return 0;
+  return count < 0 ? int(std::strlen(s)) : count;
+}
+
+}  // namespace
+
+HFONT CreateFontIndirect(const LOGFONT* lf) {
+  if (!lf) return 0;
+  Font f;
+  f.lf = *lf;
+  f.lf.lfFaceName[LF_FACESIZE - 1] = 0;
+  return add_object(Kind::Font, f);
+}
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                 BYTE underline, BYTE strike_out, BYTE char_set, BYTE out_precision,
+                 BYTE clip_precision, BYTE quality, BYTE pitch_and_family, LPCSTR face) {
+  LOGFONT lf{};
+  lf.lfHeight = int16_t(height);
+  lf.lfWidth = int16_t(width);
+  lf.lfEscapement = int16_t(escapement);
+  lf.lfOrientation = int16_t(orientation);
+  lf.lfWeight = int16_t(weight);
+  lf.lfItalic = italic;
+  lf.lfUnderline = underline;
+  lf.lfStrikeOut = strike_out;
+  lf.lfCharSet = char_set;
+  lf.lfOutPrecision = out_precision;
+  lf.lfClipPrecision = clip_precision;
+  lf.lfQuality = quality;
+  lf.lfPitchAndFamily = pitch_and_family;
+  if (face) std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return CreateFontIndirect(&lf);
+}
+
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
+  Dc* d = get_dc(dc);
+  if (!d || !tm) return FALSE;
+  auto f = realize_font(*d);
+  *tm = logical_metrics(d->a, f->tm);
+  return TRUE;
+}
+
+int GetTextFace(HDC dc, int size, LPSTR face) {
+  Dc* d = get_dc(dc);
+  if (!d || !face || size <= 0) return 0;
+  auto f = realize_font(*d);
+  size_t n = std::min(f->face.size(), size_t(size - 1));
+  std::memcpy(face, f->face.data(), n);
+  face[n] = 0;
+  return int(n);
+}
+
+DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
+  Dc* d = get_dc(dc);
+  if (!d) return 0;
+  auto f = realize_font(*d);
+  int n = length_of(text, count);
+  return pack(log_len_x(d->a, text_width(*d, *f, text, n)), log_len_y(d->a, f->tm.tmHeight));
+}
+
+BOOL GetTextExtentPoint(HDC dc, LPCSTR text, int count, SIZE* size) {
+  if (!get_dc(dc) || !size) return FALSE;
+  DWORD e = GetTextExtent(dc, text, count);
+  size->cx = int16_t(LOWORD(e));
+  size->cy = int16_t(HIWORD(e));
+  return TRUE;
+}
+
+BOOL GetCharWidth(HDC dc, UINT first, UINT last, int* widths) {
+  Dc* d = get_dc(dc);
+  if (!d || !widths || first > last || last > 255) return FALSE;
+  auto f = realize_font(*d);
+  for (UINT c = first; c <= last; ++c) widths[c - first] = log_len_x(d->a, f->widths[c]);
+  return TRUE;
+}
+
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
+                const int* widths) {
+  Dc* d = get_dc(dc);
+  if (!d) return FALSE;
+  if (count > 0 && !text) return FALSE;
+  if (d->kind == DcKind::Info) return TRUE;
+  auto f = realize_font(*d);
+  const TEXTMETRIC& tm = f->tm;
+  int n = int(count);
+  std::vector<int> adv(static_cast<size_t>(n));
+  if (widths)
+    for (int i = 0; i < n; ++i) adv[size_t(i)] = mul_div(widths[i], std::abs(d->a.vex), std::abs(d->a.wex));
+  else
+    advances(*d, *f, text, n, adv.data());
+  int width = 0;
+  for (int a : adv) width += a;
+
+  UINT align = d->a.text_align;
+  bool update_cp = align & TA_UPDATECP;
+  int lx = update_cp ? d->a.cur_x : x, ly = update_cp ? d->a.cur_y : y;
+  int dx = to_dev_x(d->a, lx), dy = to_dev_y(d->a, ly);
+  int left = dx;
+  switch (align & TA_CENTER) {
+    case TA_CENTER: left = dx - width / 2; break;
+    case TA_RIGHT: left = dx - width; break;
+    default: break;
+  }
+  int baseline = dy + tm.tmAscent;
+  if ((align & TA_BASELINE) == TA_BASELINE) baseline = dy;
+  else if (align & TA_BOTTOM) baseline = dy - tm.tmDescent;
+  if (update_cp) {
+    int right = (align & TA_CENTER) == TA_RIGHT ? left : left + width;
+    if ((align & TA_CENTER) != TA_CENTER) d->a.cur_x = int16_t(to_log_x(d->a, right));
+  }
+
+  Rc box;
+  bool have_box = rect && (options & (ETO_OPAQUE | ETO_CLIPPED));
+  if (have_box) box = to_dev_rect(d->a, rect->left, rect->top, rect->right, rect->bottom);
+  Paint bk;
+  bk.none = false;
+  bk.color = device_pixel(*d, d->a.bk_color);
+  if (have_box && (options & ETO_OPAQUE)) fill_rect(*d, box, bk);
+  if (d->a.bk_mode == OPAQUE && n > 0) {
+    Rc cell{left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent};
+    if (have_box && (options & ETO_CLIPPED))
+      cell = {std::max(cell.left, box.left), std::max(cell.top, box.top),
+              std::min(cell.right, box.right), std::min(cell.bottom, box.bottom)};
+    if (!(have_box && (options & ETO_OPAQUE))) fill_rect(*d, cell, bk);
+  }
+  draw_run(*d, *f, left, baseline, text, n, adv.data(),
+           have_box && (options & ETO_CLIPPED) ? &box : nullptr);
+  return TRUE;
+}
+
+BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOut(dc, x, y, 0, nullptr, text, UINT(count), nullptr);
+}
+
+int EnumFonts(HDC dc, LPCSTR face, OLDFONTENUMPROC proc, LPARAM data) {
+  Dc* d = get_dc(dc);
+  if (!d || !proc) return 0;
+  return enumerate_fonts(*d, face, proc, data);
+}
+
+// Font files cannot add faces: the layer's faces are fixed so that every machine lays out
+// the same. The calls answer as for a file that holds no fonts.
+int AddFontResource(LPCSTR) { return 0; }
+BOOL RemoveFontResource(LPCSTR) { return FALSE; }

@@ -1,0 +1,28 @@
+// The headless host: no display, no events; its clock moves only when the program would
+// wait for a timer or a test moves it on, so nothing in a test waits in real time.
+#include "host/host_settings.h"
+
+namespace w16::host {
+
+namespace {
+
+class HeadlessBackend : public Backend {
+ public:
+  bool poll() override { return false; }
+  bool wait(int ms) override {
+    if (ms < 0) return false;
+    clock_ += DWORD(ms);
+    return true;
+  }
+  DWORD now() override { return clock_; }
+  void present() override {}
+
+ private:
+  DWORD clock_ = 1000;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend() { return std::make_unique<HeadlessBackend>(); }
+
+}  // namespace w16::host

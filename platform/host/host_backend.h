@@ -1,0 +1,36 @@
+// What the window manager asks of the host: events, waiting, the clock, showing the
+// screen. The host is chosen at first use (W16_HOST, else SDL when a display is present).
+#pragma once
+
+#include <w16/wintypes.h>
+
+#include <string>
+
+namespace w16::host {
+
+struct Backend {
+  virtual ~Backend() = default;
+  // Feeds waiting host events to the window manager; true when there were some.
+  virtual bool poll() = 0;
+  // Waits for a host event at most `ms` milliseconds (-1: without limit). The headless
+  // host has no events: it moves its clock on instead. False when nothing can ever come.
+  virtual bool wait(int ms) = 0;
+  virtual DWORD now() = 0;
+  // Shows the composed screen when it changed.
+  virtual void present() = 0;
+  virtual void cursor_changed() {}
+  virtual void beep() {}
+  virtual bool set_clipboard_text(const std::string& /*utf8*/) { return false; }
+  virtual bool clipboard_text(std::string& /*utf8*/) { return false; }
+};
+
+// The host in use, started on first call.
+Backend& backend();
+bool started();
+
+// Called by DialogBox and MessageBox (through w16::user::modal_opened) before their loop.
+void modal_opened(HWND dialog);
+// Whether the test's idle script gave the session something to do.
+bool run_idle_callback();
+
+}  // namespace w16::host

@@ -1,0 +1,38 @@
+// Program start: main() of every program of the suite hands over to w16_main.
+#include <w16/module_abi.h>
+
+#include <filesystem>
+#include <string>
+
+#include "codepage.h"
+#include "dos_path.h"
+#include "module_loader.h"
+
+namespace {
+
+constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
+
+// One argument as WinMain sees it: an existing host file or folder becomes its DOS path,
+// anything else ("/Embedding") stays as it is, in the ANSI code page.
+std::string command_line_argument(const std::string& arg) {
+  std::error_code ec;
+  if (!arg.empty() && std::filesystem::exists(arg, ec)) {
+    std::filesystem::path absolute = std::filesystem::absolute(arg, ec);
+    if (!ec)
+      if (std::optional<std::string> dos = w16::dos::from_host(absolute.lexically_normal().string()))
+        return w16::cp::utf8_to_ansi(w16::cp::oem_to_utf8(*dos));
+  }
+  return w16::cp::utf8_to_ansi(arg);
+}
+
+}  // namespace
+
+W16API int w16_main(int argc, char** argv, const char* module_name, W16WinMainProc winmain) {
+  HINSTANCE instance = w16::modules::start_program(module_name ? module_name : "");
+  std::string command_line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) command_line += ' ';
+    command_line += command_line_argument(argv[i]);
+  }
+  return winmain(instance, 0, command_line.data(), kShowNormal);
+}

@@ -1,0 +1,127 @@
+// Start-up and shut-down of the library for the frame, and the windows it reports to.
+#include "builtin_formats.h"
+#include "field_values.h"
+#include "format_file.h"
+#include "library_state.h"
+#include "library_strings.h"
+#include "library_text.h"
+#include "message_box.h"
+#include "symbol_library.h"
+
+#include <kvutil.h>
+#include <w16/windows.h>
+
+#include <cstring>
+
+namespace kvutil {
+
+namespace {
+
+constexpr size_t kLongestSymbolFile = sizeof "zelsymem.fon" - 1;
+
+// Keeps the program directory, ending in a backslash, and the settings path; refuses a
+// directory that would not fit the library's paths.
+bool keep_program_directory(LPCSTR directory) {
+  if (!directory) return false;
+  size_t n = std::strlen(directory);
+  const bool needs_backslash = n == 0 || directory[n - 1] != '\\';
+  const size_t kept = n + (needs_backslash ? 1 : 0);
+  char settings_name[32];
+  size_t settings = static_cast<size_t>(
+      load_library_string(IDS_SETTINGS_FILE, settings_name, sizeof settings_name));
+  if (kept > kProgramDirectoryMax || kept + kLongestSymbolFile > kSymbolPathMax ||
+      settings == 0 || kept + settings > kSettingsPathMax) {
+    return false;
+  }
+  std::memcpy(g_library.program_directory, directory, n);
+  if (needs_backslash) g_library.program_directory[n] = '\\';
+  g_library.program_directory[kept] = '\0';
+  std::memcpy(g_library.settings_path, g_library.program_directory, kept);
+  std::memcpy(g_library.settings_path + kept, settings_name, settings + 1);
+  return true;
+}
+
+struct DisplayFacts {
+  int pixels_x = 96;
+  int pixels_y = 96;
+  int colours = 16;
+};
+
+DisplayFacts read_display() {
+  DisplayFacts facts;
+  HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+  if (!ic) return facts;
+  facts.pixels_x = GetDeviceCaps(ic, LOGPIXELSX);
+  facts.pixels_y = GetDeviceCaps(ic, LOGPIXELSY);
+  facts.colours = GetDeviceCaps(ic, NUMCOLORS);
+  DeleteDC(ic);
+  return facts;
+}
+
+HFONT create_strip_font(int pixels_y) {
+  LOGFONT font{};
+  font.lfHeight = static_cast<int16_t>(static_cast<unsigned>(pixels_y) * 8u / 72u);
+  font.lfWeight = 400;
+  font.lfPitchAndFamily = FF_SWISS;  // swiss, default pitch
+  if (!load_library_string(IDS_STRIP_FACE, font.lfFaceName, sizeof font.lfFaceName)) {
+    std::strcpy(font.lfFaceName, "Helv");
+  }
+  return CreateFontIndirect(&font);
+}
+
+}  // namespace
+
+}  // namespace kvutil
+
+BOOL _INITUTILLIBRARY(HINSTANCE frame_instance, LPCSTR program_directory, WORD windows_version,
+                      WORD dos_version) {
+  using namespace kvutil;
+  // 1. What the frame hands over.
+  if (!keep_program_directory(program_directory)) return FALSE;
+  g_library.frame_instance = frame_instance;
+  g_library.dialog_base_units = dialog_base_units();
+  g_library.windows_version = windows_version;
+  g_library.dos_version = dos_version;
+  // 2. The international settings.
+  _ITGETSYSINTLSETTINGS();
+  // 3. The built-in formats and the user format file.
+  _NFLOADINTERNALFORMATS();
+  open_format_file();
+  // 4. The display's resolution and colours.
+  const DisplayFacts display = read_display();
+  // 5. The control strips' font.
+  g_library.strip_font = create_strip_font(display.pixels_y);
+  // 6. The symbol library.
+  load_symbol_library(choose_symbol_library(display.pixels_x, display.pixels_y, display.colours));
+  // 7. Font caches and the font enumeration callback: started here once fonts exist.
+  // 8. The wait cursor.
+  g_library.wait_cursor = LoadCursor(0, IDC_WAIT);
+  // 9. Control strip class and its bitmaps: registered here once control strips exist.
+  // 10. Line styles: set up here once drawing exists.
+  // 11. Palette class and its bitmap: registered here once the palette exists.
+  // 12. The unit suffixes of the dialog fields.
+  load_unit_suffixes();
+  return TRUE;
+}
+
+void _DESTROYUTILLIBRARY(HDC /*printer_ic*/) {
+  using namespace kvutil;
+  // 1. The format lists and the user format file.
+  free_builtin_formats();
+  free_format_file();
+  // 2. The palette bitmap: deleted here once the palette exists.
+  // 3. The font caches (their printer fonts deselected from printer_ic): cleared here
+  //    once fonts exist.
+  // 4. The symbol font resource.
+  remove_symbol_font();
+  // 5. The strip font.
+  if (g_library.strip_font) DeleteObject(g_library.strip_font);
+  g_library.strip_font = 0;
+  // 6. The symbol library.
+  free_symbol_library();
+}
+
+HWND _SETUTILAPPWINDOW(HWND window) { return kvutil::g_library.frame_window = window; }
+HWND _SETUTILMDICLIENTWINDOW(HWND window) { return kvutil::g_library.mdi_client = window; }
+HWND _SETUTILMDICHILDWINDOW(HWND window) { return kvutil::g_library.mdi_child = window; }
+HWND _SETUTILCONTROLSTRIPWINDOW(HWND window) { return kvutil::g_library.control_strip = window; }
