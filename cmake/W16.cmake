@@ -88,6 +88,5 @@ function(w16_tests name)
   target_link_libraries(${name} PRIVATE w16_test_main w16 GTest::gtest GTest::gmock ${A_LINK})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${KV_PROGRAM_DIR}
-    PROPERTIES ENVIRONMENT "KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_PROGRAM_DIR=${KV_PROGRAM_DIR}")
+    WORKING_DIRECTORY ${KV_PROGRAM_DIR})
 endfunction()

@@ -60,11 +60,11 @@ int tokenizeFormula(std::string_view text, std::string& out) {
   return 0;
 }
 
-bool renumberFieldTokens(char* formula, size_t capacity, const uint8_t* fieldMap) {
+bool renumberFieldTokens(char* formula, size_t capacity, const uint8_t* fieldMap, int oldFields) {
   for (size_t at = 0; at < capacity && formula[at]; ++at) {
     if (static_cast<uint8_t>(formula[at]) != kFieldToken) continue;
     uint8_t number = at + 1 < capacity ? static_cast<uint8_t>(formula[at + 1]) : 0;
-    if (number == 0 || number > kFieldMapEntries) {
+    if (number == 0 || number > oldFields || number > kFieldMapEntries) {
       formula[at] = '\0';
       return false;
     }

@@ -16,6 +16,6 @@ int tokenizeFormula(std::string_view text, std::string& out);
 
 // After a definition change, every field token's number is translated through fieldMap
 // (old field index to new, 0xFF for a dropped field, whose token then ends the text).
-// A token naming no old field, or a token at the very end of the text, is refused: the
-// text ends before it and the answer is false.
-bool renumberFieldTokens(char* formula, size_t capacity, const uint8_t* fieldMap);
+// A token naming no old field (beyond the old definition's oldFields), or a token at the
+// very end of the text, is refused: the text ends before it and the answer is false.
+bool renumberFieldTokens(char* formula, size_t capacity, const uint8_t* fieldMap, int oldFields = kFieldMapEntries);

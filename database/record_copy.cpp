@@ -14,6 +14,7 @@
 #include "file_access.h"
 #include "find_record.h"
 #include "index_table.h"
+#include "kdf_file.h"
 #include "list_view_file.h"
 #include "module_messages.h"
 #include "record_access.h"
@@ -50,8 +51,34 @@ uint64_t fileSize(const std::string& path) {
   return size > 0 ? uint64_t(size) : 0;
 }
 
+// The new number of each old index (0 when its field has no index any more), from the
+// index records at the end of the old definition.
+std::vector<uint8_t> indexRenumbering(const DBCONTEXT* c, const std::string& oldDefinition, const uint8_t* fieldMap) {
+  std::vector<uint8_t> renumbered(kMaxIndexes + 1, 0);
+  std::vector<uint8_t> old;
+  if (!readWholeFile(oldDefinition, old) || old.size() < kDefinitionFixedBytes) return renumbered;
+  int count = old[559] | old[560] << 8;
+  if (count < 0 || count > kMaxIndexes || size_t(count) * kIndexRecordBytes > old.size()) return renumbered;
+  size_t at = old.size() - size_t(count) * kIndexRecordBytes;
+  for (int k = 1; k <= count; ++k, at += kIndexRecordBytes) {
+    int oldField = int16_t(old[at] | old[at + 1] << 8);
+    if (oldField < 0 || oldField >= kFieldMapEntries || fieldMap[oldField] == 0xFF) continue;
+    for (int i = 1; i <= c->indexes; ++i)
+      if (indexDesc(i)->fieldNumber == fieldMap[oldField]) renumbered[size_t(k)] = uint8_t(i);
+  }
+  return renumbered;
+}
+
+// Criteria keep an index number and the range of its values: an index that went takes its
+// range with it.
+void renumberCriteriaIndex(uint8_t* criteria, const std::vector<uint8_t>& indexes) {
+  if (criteria[0] == 0) return;
+  criteria[0] = criteria[0] <= kMaxIndexes ? indexes[criteria[0]] : 0;
+  if (criteria[0] == 0) std::memset(criteria + 1, 0, 82);  // start and end values
+}
+
 // Translates the field numbers that reports and the list view keep (mode 0).
-void renumberReferences(DBCONTEXT* c, const uint8_t* fieldMap) {
+void renumberReferences(DBCONTEXT* c, const uint8_t* fieldMap, int oldFields, const std::vector<uint8_t>& indexes) {
   auto mapSort = [&](uint8_t* sort) {
     for (int i = 0; i < 3; ++i)
       if (sort[i] != 0xFF) sort[i] = sort[i] < kFieldMapEntries ? fieldMap[sort[i]] : 0xFF;
@@ -60,13 +87,15 @@ void renumberReferences(DBCONTEXT* c, const uint8_t* fieldMap) {
   for (int slot = 1; slot <= kMaxReportSlot; ++slot) {
     if (readReportDef(c, &c->report, slot) != 0) continue;
     for (COLUMNOBJ* col = firstReportColumn(&c->report); col; col = nextReportColumn(col))
-      renumberFieldTokens(col->formula, sizeof col->formula, fieldMap);
+      renumberFieldTokens(col->formula, sizeof col->formula, fieldMap, oldFields);
     mapSort(c->report.sortFields);
+    renumberCriteriaIndex(c->report.criteria, indexes);
     writeReportDef(c, &c->report, slot);
   }
   if (readListView(c)) {
     resetListOrder();
     mapSort(listViewCriteria() + 206);
+    renumberCriteriaIndex(listViewCriteria(), indexes);
     writeListView(c);
   } else {
     resetListOrder();
@@ -290,6 +319,7 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode) {
     }
     if (c->indexes) setCurrentIndex(c, keptIndex);
   }
-  if (status == 0 && mode == kCopyRebuild) renumberReferences(c, fieldMap);
+  if (status == 0 && mode == kCopyRebuild)
+    renumberReferences(c, fieldMap, sourceCount, indexRenumbering(c, directory + base + ".~DF", fieldMap));
   return status;
 }

@@ -81,6 +81,9 @@ typedef struct WfTimeRecord {
 // ---------------------------------------------------------------------------------------
 // Library start-up and shut-down, settings file, symbol library
 
+// The program directory is a DOS path of at most 67 characters with its backslash (room
+// for the symbol and settings file names); a longer one is refused and the result is
+// FALSE: start-up goes on without a settings file, user format file or symbol library.
 W16EXPORT BOOL _INITUTILLIBRARY(HINSTANCE frame_instance, LPCSTR program_directory,
                                 WORD windows_version, WORD dos_version);
 W16EXPORT void _DESTROYUTILLIBRARY(HDC printer_ic);

@@ -3,11 +3,11 @@
 // their display names (1100 + tag; "|" shows the expanded format itself).
 #include "builtin_formats.h"
 
+#include "intl_record.h"
 #include "library_strings.h"
 #include "library_text.h"
 
 #include <kvutil.h>
-#include "intl_record.h"
 #include <w16/windows.h>
 
 #include <array>

@@ -1,7 +1,8 @@
 // The one copy of the Windows international settings that the whole suite formats and
 // parses with, read from section "Intl" of the Windows initialisation file.
-#include <kvutil.h>
 #include "intl_record.h"
+
+#include <kvutil.h>
 #include <w16/kernel.h>
 
 #include <cstddef>

@@ -22,6 +22,8 @@ constexpr size_t kLongestSymbolFile = sizeof "zelsymem.fon" - 1;
 // Keeps the program directory, ending in a backslash, and the settings path; refuses a
 // directory that would not fit the library's paths.
 bool keep_program_directory(LPCSTR directory) {
+  g_library.program_directory[0] = '\0';
+  g_library.settings_path[0] = '\0';
   if (!directory) return false;
   size_t n = std::strlen(directory);
   const bool needs_backslash = n == 0 || directory[n - 1] != '\\';
@@ -76,8 +78,9 @@ HFONT create_strip_font(int pixels_y) {
 BOOL _INITUTILLIBRARY(HINSTANCE frame_instance, LPCSTR program_directory, WORD windows_version,
                       WORD dos_version) {
   using namespace kvutil;
-  // 1. What the frame hands over.
-  if (!keep_program_directory(program_directory)) return FALSE;
+  // 1. What the frame hands over. A directory too long for the library's paths is
+  // refused: then there is no settings file, user format file or symbol library.
+  const bool directory_kept = keep_program_directory(program_directory);
   g_library.frame_instance = frame_instance;
   g_library.dialog_base_units = dialog_base_units();
   g_library.windows_version = windows_version;
@@ -86,13 +89,16 @@ BOOL _INITUTILLIBRARY(HINSTANCE frame_instance, LPCSTR program_directory, WORD w
   _ITGETSYSINTLSETTINGS();
   // 3. The built-in formats and the user format file.
   _NFLOADINTERNALFORMATS();
-  open_format_file();
+  if (directory_kept) open_format_file();
   // 4. The display's resolution and colours.
   const DisplayFacts display = read_display();
   // 5. The control strips' font.
   g_library.strip_font = create_strip_font(display.pixels_y);
   // 6. The symbol library.
-  load_symbol_library(choose_symbol_library(display.pixels_x, display.pixels_y, display.colours));
+  const SymbolChoice symbols =
+      choose_symbol_library(display.pixels_x, display.pixels_y, display.colours);
+  if (directory_kept) load_symbol_library(symbols);
+  g_library.display_class = symbols.display_class;
   // 7. Font caches and the font enumeration callback: started here once fonts exist.
   // 8. The wait cursor.
   g_library.wait_cursor = LoadCursor(0, IDC_WAIT);
@@ -101,7 +107,7 @@ BOOL _INITUTILLIBRARY(HINSTANCE frame_instance, LPCSTR program_directory, WORD w
   // 11. Palette class and its bitmap: registered here once the palette exists.
   // 12. The unit suffixes of the dialog fields.
   load_unit_suffixes();
-  return TRUE;
+  return directory_kept ? TRUE : FALSE;
 }
 
 void _DESTROYUTILLIBRARY(HDC /*printer_ic*/) {

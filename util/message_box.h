@@ -1,21 +1,7 @@
 // The library's way to the system's message boxes and dialog controls.
 #pragma once
 
-#include <w16/wintypes.h>
-
-// Values that are facts of the platform.
-#ifndef MB_ICONHAND
-#define MB_ICONHAND 0x0010
-#endif
-#ifndef MB_ICONEXCLAMATION
-#define MB_ICONEXCLAMATION 0x0030
-#endif
-#ifndef MB_SYSTEMMODAL
-#define MB_SYSTEMMODAL 0x1000
-#endif
-#ifndef MB_TASKMODAL
-#define MB_TASKMODAL 0x2000
-#endif
+#include <w16/windows.h>
 
 namespace kvutil {
 

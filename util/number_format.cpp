@@ -4,13 +4,13 @@
 // A format has up to three sections separated by ";" (positive; negative; zero). The
 // engine works in one static result and small fixed buffers: it never allocates, never
 // writes past its 512 bytes, and every loop is bounded by the result's size.
-#include "format_engine.h"
 #include "builtin_formats.h"
+#include "format_engine.h"
+#include "intl_record.h"
 #include "library_strings.h"
 #include "library_text.h"
 
 #include <kvutil.h>
-#include "intl_record.h"
 #include <w16/windows.h>
 
 #include <array>

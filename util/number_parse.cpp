@@ -1,6 +1,7 @@
 // The number parser of the dialog fields and the chart module.
-#include <kvutil.h>
 #include "intl_record.h"
+
+#include <kvutil.h>
 
 namespace {
 

@@ -1,9 +1,8 @@
 // Number-to-text and text-to-number helpers. Parsing and printing never depend on the C
 // library's locale: the decimal sign is the one of the international settings.
-#include "number_text.h"
+#include "intl_record.h"
 
 #include <kvutil.h>
-#include "intl_record.h"
 
 #include <charconv>
 #include <cmath>
@@ -50,10 +49,8 @@ constexpr double kLfcvtLimit = 1e20;
 constexpr int kLfcvtMaxDecimals = 15;
 constexpr int kGuardDigits = 25;
 
-}  // namespace
-
-namespace kvutil {
-
+// strtod's reading of a text in the C locale ("." decimal point), whatever the locale of
+// the process: leading blanks, a sign, then as much of a number as there is.
 double parse_c_double(const char* text) {
   while (is_blank(*text)) ++text;
   bool negative = false;
@@ -77,7 +74,7 @@ double parse_c_double(const char* text) {
   return negative ? -value : value;
 }
 
-}  // namespace kvutil
+}  // namespace
 
 LPSTR _LITOA(int value, LPSTR buffer, int radix) {
   if (radix == 10 && value < 0) {
@@ -105,7 +102,7 @@ void _LATOF(LPCSTR text, double* result) {
     size_t at = copy.find(decimal);
     if (at != std::string::npos) copy[at] = '.';
   }
-  *result = kvutil::parse_c_double(copy.c_str());
+  *result = parse_c_double(copy.c_str());
 }
 
 LPSTR _LFCVT(double value, int decimals, LPSTR buffer) {

@@ -2,7 +2,6 @@
 #include "settings_file.h"
 
 #include "library_state.h"
-#include "number_text.h"
 
 #include <kvutil.h>
 #include <w16/kernel.h>

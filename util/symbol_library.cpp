@@ -41,7 +41,6 @@ SymbolChoice choose_symbol_library(int pixels_x, int pixels_y, int colours) {
 }
 
 void load_symbol_library(const SymbolChoice& choice) {
-  g_library.display_class = choice.display_class;
   if (!load_library_string(choice.name_string, g_library.symbol_file, sizeof g_library.symbol_file)) {
     return;
   }

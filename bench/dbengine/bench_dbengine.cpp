@@ -25,8 +25,8 @@ constexpr int kRecords = 100000;
 constexpr int kRandomReads = 10000;
 constexpr int kLookups = 10000;
 
-struct FieldSpec { const char* name; char type; int width, decimals; };
-constexpr FieldSpec kFields[10] = {
+struct BenchField { const char* name; char type; int width, decimals; };
+constexpr BenchField kFields[10] = {
     {"FIRST", 'C', 20, 0}, {"LAST", 'C', 20, 0},  {"AMOUNT", 'N', 10, 2}, {"COUNT", 'N', 8, 0},
     {"BORN", 'D', 8, 0},   {"ACTIVE", 'L', 1, 0}, {"CITY", 'C', 30, 0},   {"RATE", 'N', 12, 4},
     {"CODE", 'C', 10, 0},  {"PHONE", 'C', 15, 0},

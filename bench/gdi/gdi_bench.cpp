@@ -151,6 +151,7 @@ BENCHMARK(BM_TextOut_Cairo)->Unit(benchmark::kMillisecond);
 // Prints the usual table and, at the end, each layer time over its cairo time.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);

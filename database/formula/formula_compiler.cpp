@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kFailed = -1;
 constexpr size_t kMaxNumberLength = 19;
-// Deeper nesting than any formula of 300 characters needs.
+// Far deeper nesting than real formulas use; it bounds the recursion for any text.
 constexpr int kMaxDepth = 200;
 
 int gReason = 0;
@@ -217,7 +217,7 @@ class Compiler {
       ++in_;
       return prefixOperator(kOpNegate);
     }
-    if (startsWithNoCase(in_, kKeywordSpellings[kFnNot - kOpFirstFunction])) {
+    if (startsWithNoCase(in_, kKeywordSpellings[int(kFnNot) - int(kOpFirstFunction)])) {
       in_ += 3;
       skipBlanks();
       return prefixOperator(kFnNot);
@@ -324,7 +324,10 @@ class Compiler {
 
   bool closingParenthesis() {
     skipBlanks();
-    if (*in_ != ')') return fail(kReasonParenthesis), false;
+    if (*in_ != ')') {
+      fail(kReasonParenthesis);
+      return false;
+    }
     ++in_;
     return true;
   }
@@ -415,7 +418,10 @@ int compileFormula(const char* tokenised, std::span<uint8_t> code) {
     return -1;
   }
   code[0] = kOpEnd;
-  if (!tokenised) return gReason = kReasonOperand, -1;
+  if (!tokenised) {
+    gReason = kReasonOperand;
+    return -1;
+  }
   return Compiler(tokenised, code).run();
 }
 

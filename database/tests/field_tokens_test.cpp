@@ -59,6 +59,10 @@ TEST(RenumberFieldTokens, Cases) {
     EXPECT_EQ(renumberFieldTokens(formula, sizeof formula, map), c.ok) << c.before;
     EXPECT_STREQ(formula, c.after) << c.before;
   }
+  // With three old fields, a token naming a fourth is refused.
+  char formula[59] = "\xa7\x01+\xa7\x04";
+  EXPECT_FALSE(renumberFieldTokens(formula, sizeof formula, map, 3));
+  EXPECT_STREQ(formula, "\xa7\x02+");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(DefinitionFile, WritesTheFixtureBackByteForByte) {
 TEST_F(DefinitionFile, RefusesDamagedFiles) {
   struct Case { const char* name; size_t at; int size; int value; DefinitionRead expected; };
   const Case cases[] = {
-      {"report type name", 6 + 9, 1, 'R', DefinitionRead::wrongType},
+      {"a report's type name", 6 + 9, 2, 'R' | 'P' << 8, DefinitionRead::wrongType},
       {"negative field count", 557, 2, 0xFFFF, DefinitionRead::damaged},
       {"more fields than the table holds", 557, 2, 129, DefinitionRead::damaged},
       {"fields beyond the file", 557, 2, 20, DefinitionRead::damaged},

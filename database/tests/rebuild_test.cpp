@@ -29,12 +29,16 @@ struct Rebuild : SampleDatabase {
     r = rectOf(200, 0, 300, 100);
     ASSERT_EQ(addReportColumn(&c.report, "BORN+1", 0, 0, 10, &r, 0), 0);
     c.report.sortFields[0] = 2;
+    c.report.criteria[0] = 2;  // the AGE index, from 20 to 45
+    std::memcpy(c.report.criteria + 1, "20", 2);
+    std::memcpy(c.report.criteria + 42, "45", 2);
     ASSERT_EQ(writeReportDef(&c, &c.report, 1), 0);
     c.reports = 1;
     std::strcpy(c.reportNames[0], "Births");
     resetListViewCriteria();
     resetListOrder();
     listViewCriteria()[206] = 2;
+    listViewCriteria()[0] = 1;  // the NAME index
     ASSERT_EQ(writeListView(&c), 1);
     reopen();
   }
@@ -98,8 +102,12 @@ TEST_F(Rebuild, AlterKeepsEveryRecordAndRenumbersReferences) {
   COLUMNOBJ* born = nextReportColumn(firstReportColumn(&n.report));
   EXPECT_STREQ(born->formula, "\xa7\x02+1");
   EXPECT_EQ(n.report.sortFields[0], 1);
+  EXPECT_EQ(n.report.criteria[0], 0);  // the AGE index went, and its range with it
+  EXPECT_EQ(n.report.criteria[1], 0);
+  EXPECT_EQ(n.report.criteria[42], 0);
   ASSERT_EQ(readListView(&n), 1);
   EXPECT_EQ(listViewCriteria()[206], 1);
+  EXPECT_EQ(listViewCriteria()[0], 1);  // NAME keeps index 1
   EXPECT_EQ(listOrder()[0], -1);
   // The default report follows the new form.
   ASSERT_EQ(readReportDef(&n, &n.report, 0), 0);

@@ -179,9 +179,9 @@ TEST(CrashTest, FlushedDataSurvivesAKilledProcess) {
   const std::string folder = test_folder();
   std::mt19937 seeds(20261221);
   int kills = 0;
-  for (int run = 0; run < 16; ++run) {
+  for (int run = 0; run < 24; ++run) {
     const uint32_t seed = seeds();
-    const int kill_at = 1 + int(seeds() % 2500);
+    const int kill_at = 1 + int(seeds() % 3000);
     SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed) + ", killed at write " + std::to_string(kill_at));
     Files files{folder + "/c.dbf", folder + "/c.dbt", folder + "/c.ndx"};
     const DBFIELDDEF fields[] = {field("ID", 'N', 8), field("VER", 'N', 6), field("NAME", 'C', 12),
@@ -215,5 +215,5 @@ TEST(CrashTest, FlushedDataSurvivesAKilledProcess) {
     check_files(files, promised(seed, safe));
     if (HasFatalFailure()) return;
   }
-  EXPECT_GE(kills, 12) << "most runs end killed";
+  EXPECT_GE(kills, 16) << "most runs end killed";
 }

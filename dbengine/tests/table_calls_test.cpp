@@ -338,3 +338,64 @@ TEST_F(TableTest, AFailedFlushKeepsItsRecordsPending) {
   EXPECT_EQ(size(h), 3u);
   EXPECT_EQ(read(h, 3), record_image(3));
 }
+
+TEST_F(TableTest, BufferStatesAndFlushPoints) {
+  LPVOID h = make_table(5);
+  ASSERT_EQ(_DBCLOSE(h, slots.tables), DB_OK);
+  h = open();
+  auto* slot = static_cast<DBTABLESLOT*>(h);
+  enum Op { kRead, kUpdate, kPut, kDelete, kFlush };
+  struct Step { Op op; DWORD record; BYTE state; DWORD on_disk; DWORD size; };
+  const Step steps[] = {
+      {kRead, 2, DB_STATE_CLEAN, 5, 5},
+      {kUpdate, 3, DB_STATE_CHANGE, 5, 5},   // in the buffer: changed in place
+      {kPut, 6, DB_STATE_APPEND, 5, 6},      // the change is written first
+      {kPut, 7, DB_STATE_APPEND, 5, 7},      // joins the pending appends
+      {kUpdate, 6, DB_STATE_APPEND, 5, 7},   // a pending append stays one
+      {kDelete, 1, DB_STATE_CHANGE, 7, 7},   // outside the buffer: appends flushed, 1 read
+      {kPut, 1, DB_STATE_INSERT, 7, 8},      // an insert before record 1
+      {kPut, 2, DB_STATE_INSERT, 7, 9},
+      {kFlush, 0, DB_STATE_CLEAN, 9, 9},
+  };
+  for (const auto& s : steps) {
+    std::string image = record_image(int(100 + s.record));
+    switch (s.op) {
+      case kRead: ASSERT_EQ(read(h, s.record), record_image(int(s.record))); break;
+      case kUpdate: ASSERT_EQ(_DBUPDR(h, s.record, image.data(), slots.tables), DB_OK); break;
+      case kPut: ASSERT_EQ(_DBPUTR(h, s.record, image.data(), slots.tables), DB_OK); break;
+      case kDelete: ASSERT_EQ(_DBDELETE(h, s.record, slots.tables), DB_OK); break;
+      case kFlush: ASSERT_EQ(_DBFLUSH(h, slots.tables), DB_OK); break;
+    }
+    EXPECT_EQ(slot->state, s.state) << "after step on record " << s.record;
+    EXPECT_EQ(slot->diskCount, s.on_disk) << "after step on record " << s.record;
+    EXPECT_EQ(file_bytes(path)[4], s.on_disk) << "the header count follows the records on disk";
+    EXPECT_EQ(size(h), s.size);
+  }
+  const std::string expected[] = {record_image(101), record_image(102), record_image(1),   record_image(2),
+                                  record_image(103), record_image(4),   record_image(5),   record_image(106),
+                                  record_image(107)};
+  BYTE deleted;
+  for (DWORD n = 1; n <= 9; ++n) {
+    EXPECT_EQ(read(h, n, nullptr, &deleted), expected[n - 1]) << n;
+    EXPECT_EQ(deleted, n == 3 ? 1 : 0) << n;
+  }
+}
+
+// Inserts and removals move the rest of the table in blocks of a megabyte: a table of
+// 1.3 MB moves in two blocks, the first of them partly.
+TEST_F(TableTest, MovesSpanSeveralBlocks) {
+  const int records = 70000;
+  LPVOID h = make_table(records);
+  std::string image = record_image(0);
+  ASSERT_EQ(_DBPUTR(h, 2, image.data(), slots.tables), DB_OK);
+  ASSERT_EQ(_DBFLUSH(h, slots.tables), DB_OK);
+  for (int n : {1, 2, 3, 4, 60000, records + 1}) EXPECT_EQ(read(h, DWORD(n)), record_image(n == 2 ? 0 : n > 2 ? n - 1 : n)) << n;
+  ASSERT_EQ(_DBRMVR(h, 1, slots.tables), DB_OK);
+  ASSERT_EQ(_DBRMVR(h, 1, slots.tables), DB_OK);
+  ASSERT_EQ(_DBCLOSE(h, slots.tables), DB_OK);
+  h = open();
+  EXPECT_EQ(size(h), DWORD(records - 1));
+  for (DWORD n = 1; n <= records - 1; ++n) ASSERT_EQ(read(h, n), record_image(int(n + 1))) << n;
+  auto bytes = file_bytes(path);
+  EXPECT_EQ(bytes[98 + size_t(records - 1) * 19], 0x1A);
+}

@@ -116,13 +116,28 @@ BOOL stretch(Dc& d, Dc& s, Extent de, Extent se, uint8_t index, bool mirror, boo
   bool flip_y = flip_y0 != (mirror && (de.h < 0) != (se.h < 0));
   int dl = std::min(de.x, de.x + de.w), dt = std::min(de.y, de.y + de.h);
   int dw = std::abs(de.w), dh = std::abs(de.h);
+  // Shrinking in BLACKONWHITE or WHITEONBLACK mode keeps black or white pixels: every
+  // source pixel that falls on a destination pixel is ANDed or ORed into it.
+  int mode = d.a.stretch_mode;
+  bool combine = mode != COLORONCOLOR && (aw > dw || ah > dh);
   transfer(d, de, index, [&](int px, int py, uint32_t& out) {
-    int i = int(int64_t(px - dl) * aw / dw), j = int(int64_t(py - dt) * ah / dh);
-    if (flip_x) i = aw - 1 - i;
-    if (flip_y) j = ah - 1 - j;
-    size_t k = size_t(j) * size_t(aw) + size_t(i);
-    if (!present[k]) return false;
-    out = copy[k];
+    int i0 = int(int64_t(px - dl) * aw / dw), j0 = int(int64_t(py - dt) * ah / dh);
+    int i1 = combine ? std::max(i0 + 1, int(int64_t(px - dl + 1) * aw / dw)) : i0 + 1;
+    int j1 = combine ? std::max(j0 + 1, int(int64_t(py - dt + 1) * ah / dh)) : j0 + 1;
+    bool any = false;
+    uint32_t v = mode == WHITEONBLACK ? 0 : 0xFFFFFF;
+    for (int j = j0; j < j1; ++j)
+      for (int i = i0; i < i1; ++i) {
+        int si = flip_x ? aw - 1 - i : i, sj = flip_y ? ah - 1 - j : j;
+        size_t k = size_t(sj) * size_t(aw) + size_t(si);
+        if (!present[k]) continue;
+        if (!combine) v = copy[k];
+        else if (mode == WHITEONBLACK) v |= copy[k];
+        else v &= copy[k];
+        any = true;
+      }
+    if (!any) return false;
+    out = v;
     return true;
   });
   return TRUE;

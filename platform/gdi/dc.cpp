@@ -49,6 +49,8 @@ HDC new_dc(DcKind kind, cairo_surface_t* surface) {
   HDC h = add_object(Kind::Dc, std::move(d));
   if (!h) return 0;
   raw->self = h;
+  // A display DC keeps the screen surface alive, should the host replace it meanwhile.
+  if (kind == DcKind::Display && surface) cairo_surface_reference(surface);
   set_defaults(*raw);
   if (kind == DcKind::Memory) raw->surface = get_bitmap(raw->a.bitmap)->surface;
   return h;
@@ -60,7 +62,9 @@ void drop_dc(HDC h) {
   for (const DcAttrs& s : d->saved) release_attrs(s);
   release_attrs(d->a);
   if (Bitmap* b = get_bitmap(d->a.bitmap); b && b->selected_in == h) b->selected_in = 0;
+  cairo_surface_t* display = d->kind == DcKind::Display ? d->surface : nullptr;
   remove_object(h);
+  if (display) cairo_surface_destroy(display);
 }
 
 bool is_display(LPCSTR driver, LPCSTR device) {

@@ -18,8 +18,9 @@ struct Tabs {
   int every = 0;             // equal spacing, when positive
   std::vector<int> stops;    // explicit stops otherwise
   int space = 0;             // the advance of a tab past the last stop
+  int offset = 0;            // how far the text starts after the tab origin
   int next(int x) const {
-    if (every > 0) return (x / every + 1) * every;
+    if (every > 0) return ((x + offset) / every + 1) * every - offset;
     for (int s : stops)
       if (s > x) return s;
     return x + space;
@@ -201,6 +202,7 @@ Tabs tabs_for(const Dc& d, const RealFont& f, int count, const int* positions, i
     t.every = 8 * f.tm.tmAveCharWidth;
   } else if (count == 1) {
     t.every = std::max(1, dev_len_x(d.a, positions[0]));
+    t.offset = std::max(0, origin_dev);
   } else {
     for (int i = 0; i < count; ++i) t.stops.push_back(dev_len_x(d.a, positions[i]) - origin_dev);
   }

@@ -33,11 +33,12 @@ int pen_pixels(const Dc& d, const Pen& p) {
 // Styled pens are styled only when one pixel wide.
 bool thin(const Dc& d, const Pen& p) { return pen_pixels(d, p) <= 1; }
 
-// Shapes are rasterised only on the rows the DC can show.
+// Shapes are rasterised only on the rows the DC can show, and one more on each side, which
+// tells the outline of a shape from its inside at the clip's edge.
 struct ClipRows {
   RowWindow window;
   explicit ClipRows(Dc& d)
-      : window(clip_of(d).bounds().top - d.origin_y, clip_of(d).bounds().bottom - d.origin_y) {}
+      : window(clip_of(d).bounds().top - d.origin_y - 1, clip_of(d).bounds().bottom - d.origin_y + 1) {}
 };
 
 // The outer box of an outline drawn with a pen of w pixels around the one-pixel frame of box.
@@ -49,15 +50,20 @@ Rc outer_box(const Rc& box, const Pen& p, int w) {
 
 Rc shrink(const Rc& r, int n) { return {r.left + n, r.top + n, r.right - n, r.bottom - n}; }
 
-void draw_segments(Dc& d, const std::vector<POINT>& dev, bool closed) {
+// Device points keep full ints: a scaled-up logical point may not fit 16 bits.
+struct DevPoint {
+  int x, y;
+};
+
+void draw_segments(Dc& d, const std::vector<DevPoint>& dev, bool closed) {
   const Pen& p = pen_of(d);
   if (p.style == PS_NULL || dev.size() < 2) return;
   size_t n = dev.size() - (closed ? 0 : 1);
   if (thin(d, p)) {
     int pos = 0;
     for (size_t i = 0; i < n; ++i) {
-      const POINT& a = dev[i];
-      const POINT& b = dev[(i + 1) % dev.size()];
+      const DevPoint& a = dev[i];
+      const DevPoint& b = dev[(i + 1) % dev.size()];
       thin_line(d, a.x, a.y, b.x, b.y, p, &pos);
     }
     return;
@@ -66,17 +72,16 @@ void draw_segments(Dc& d, const std::vector<POINT>& dev, bool closed) {
   ClipRows rows(d);
   Region all;
   for (size_t i = 0; i < n; ++i) {
-    const POINT& a = dev[i];
-    const POINT& b = dev[(i + 1) % dev.size()];
+    const DevPoint& a = dev[i];
+    const DevPoint& b = dev[(i + 1) % dev.size()];
     all = all | wide_line_region(a.x, a.y, b.x, b.y, w);
   }
   fill_region(d, all, pen_paint(d, p));
 }
 
-std::vector<POINT> to_device(const Dc& d, const POINT* pts, int count) {
-  std::vector<POINT> out(size_t(std::max(count, 0)));
-  for (int i = 0; i < count; ++i)
-    out[size_t(i)] = {int16_t(to_dev_x(d.a, pts[i].x)), int16_t(to_dev_y(d.a, pts[i].y))};
+std::vector<DevPoint> to_device(const Dc& d, const POINT* pts, int count) {
+  std::vector<DevPoint> out(size_t(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) out[size_t(i)] = {to_dev_x(d.a, pts[i].x), to_dev_y(d.a, pts[i].y)};
   return out;
 }
 
@@ -111,11 +116,11 @@ BOOL arc_shape_draw(HDC dc, ArcKind kind, int l, int t, int r, int b, int x1, in
   if (p.style == PS_NULL) return TRUE;
   Region ring = arc_ring_region(outer_arc, w);
   Paint pen = pen_paint(*d, p);
-  auto pt = [](PointD q) { return POINT{int16_t(std::floor(q.x)), int16_t(std::floor(q.y))}; };
+  auto pt = [](PointD q) { return DevPoint{int(std::floor(q.x)), int(std::floor(q.y))}; };
   ArcShape centre_line = arc_shape(box, dx1, dy1, dx2, dy2);
-  POINT s = pt(centre_line.p_start);
-  POINT e = pt(centre_line.p_end);
-  POINT c{int16_t((box.left + box.right) / 2), int16_t((box.top + box.bottom) / 2)};
+  DevPoint s = pt(centre_line.p_start);
+  DevPoint e = pt(centre_line.p_end);
+  DevPoint c{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
   if (thin(*d, p)) {
     fill_region(*d, ring, pen);
     if (kind == ArcKind::Pie) {
@@ -225,7 +230,7 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons) {
   if (!d || !points || !counts || polygons <= 0) return FALSE;
   if (d->kind == DcKind::Info) return TRUE;
   ClipRows rows(*d);
-  std::vector<std::vector<POINT>> dev;
+  std::vector<std::vector<DevPoint>> dev;
   std::vector<std::vector<PointD>> shapes;
   int at = 0;
   for (int i = 0; i < polygons; ++i) {
@@ -233,7 +238,7 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons) {
     dev.push_back(to_device(*d, points + at, counts[i]));
     at += counts[i];
     std::vector<PointD> s;
-    for (const POINT& p : dev.back()) s.push_back({double(p.x), double(p.y)});
+    for (const DevPoint& p : dev.back()) s.push_back({double(p.x), double(p.y)});
     shapes.push_back(std::move(s));
   }
   fill_region(*d, polygon_region(shapes, d->a.poly_fill == WINDING),

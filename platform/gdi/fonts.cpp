@@ -351,12 +351,19 @@ std::shared_ptr<const RealFont> realize_font(Dc& dc) {
     return f;
   }();
   if (!font) font = &system;
+  int stock = font->stock;
+  // A plain request for the System face at its own size is the system font itself.
+  const LOGFONT& lf = font->lf;
+  if (stock < 0 && strncasecmp(lf.lfFaceName, "System", LF_FACESIZE) == 0 && (lf.lfHeight == 0 || lf.lfHeight == 16) &&
+      (lf.lfWidth == 0 || lf.lfWidth == 7) && (lf.lfWeight == 0 || lf.lfWeight == FW_BOLD) &&
+      !lf.lfItalic && !lf.lfUnderline && !lf.lfStrikeOut)
+    stock = SYSTEM_FONT;
   int h = font->lf.lfHeight, w = font->lf.lfWidth;
   int dh = h < 0 ? -dev_len_y(dc.a, h) : dev_len_y(dc.a, h);
   int dw = dev_len_x(dc.a, w);
   if (dc.font_cache && dc.font_cache_serial == font->serial && dc.font_cache_h == dh && dc.font_cache_w == dw)
     return dc.font_cache;
-  dc.font_cache = realize_logfont(font->lf, font->stock, dh, dw);
+  dc.font_cache = realize_logfont(font->lf, stock, dh, dw);
   dc.font_cache_serial = font->serial;
   dc.font_cache_h = dh;
   dc.font_cache_w = dw;

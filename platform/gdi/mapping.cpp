@@ -40,8 +40,6 @@ bool scalable(const DcAttrs& a) { return a.map_mode == MM_ISOTROPIC || a.map_mod
 
 Dc* dc_of(HDC h) { return get_dc(h); }
 
-void changed(Dc& d) { clip_changed(d); }
-
 }  // namespace
 
 int SetMapMode(HDC dc, int mode) {
@@ -60,7 +58,6 @@ int SetMapMode(HDC dc, int mode) {
   } else if (mode == MM_ISOTROPIC) {
     make_isotropic(a);
   }
-  changed(*d);
   return old;
 }
 

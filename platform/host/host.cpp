@@ -189,8 +189,9 @@ int w16_host_screen_height(void) {
 
 int w16_host_pump(void) {
   backend();
+  DWORD start = user::now();
   MSG m;
-  while (!user::queue_idle()) {
+  while (!user::queue_idle(start)) {
     if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) break;
     if (m.message == WM_QUIT) {
       PostQuitMessage(int(m.wParam));

@@ -1,6 +1,7 @@
 // The SDL host: one window shows the whole screen, its mouse, keys and text go to the
 // queue, its clipboard text is the host's, and closing it ends the session.
 #include <w16/host.h>
+#include <w16/host_drop.h>
 #include <w16/winuser.h>
 
 #include "host/host_settings.h"
@@ -12,6 +13,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace w16::host {
 
@@ -91,6 +94,7 @@ class SdlBackend : public Backend {
       return false;
     }
     scale_ = s.scale;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole pixels, however large
     window_ = SDL_CreateWindow("w16", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                s.width * s.scale, s.height * s.scale, 0);
     if (!window_) {
@@ -141,6 +145,7 @@ class SdlBackend : public Backend {
   DWORD now() override { return SDL_GetTicks(); }
 
   void present() override {
+    show_title();
     if (!user::screen_dirty() && !exposed_) return;
     exposed_ = false;
     cairo_surface_t* s = user::composed_screen();
@@ -186,11 +191,27 @@ class SdlBackend : public Backend {
   void handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
+        // Closing the one window comes as its close event and then as SDL_QUIT: the session
+        // is asked to end once.
         w16_host_end_session();
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) w16_host_end_session();
+        break;
+      case SDL_DROPBEGIN:
+        dropped_.clear();
+        dropping_ = true;
+        break;
+      case SDL_DROPFILE:
+        if (e.drop.file) {
+          dropped_.emplace_back(e.drop.file);
+          SDL_free(e.drop.file);
+        }
+        if (!dropping_) drop();
+        break;
+      case SDL_DROPCOMPLETE:
+        dropping_ = false;
+        drop();
         break;
       case SDL_MOUSEMOTION:
         mouse(e.motion.x, e.motion.y, 0, false);
@@ -199,7 +220,12 @@ class SdlBackend : public Backend {
       case SDL_MOUSEBUTTONUP: {
         int b = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
                 : e.button.button == SDL_BUTTON_MIDDLE ? 3 : 0;
-        if (b) mouse(e.button.x, e.button.y, b, e.type == SDL_MOUSEBUTTONDOWN);
+        if (!b) break;
+        // A drag that leaves the SDL window still reaches the layer.
+        buttons_ += e.type == SDL_MOUSEBUTTONDOWN ? 1 : -1;
+        if (buttons_ < 0) buttons_ = 0;
+        SDL_CaptureMouse(buttons_ > 0 ? SDL_TRUE : SDL_FALSE);
+        mouse(e.button.x, e.button.y, b, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }
       case SDL_KEYDOWN:
@@ -234,6 +260,29 @@ class SdlBackend : public Backend {
     }
   }
 
+  // Files dropped on the SDL window go to the window under the mouse, all in one message.
+  void drop() {
+    if (dropped_.empty()) return;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    std::vector<const char*> paths;
+    for (const std::string& p : dropped_) paths.push_back(p.c_str());
+    w16_host_drop_files(x / scale_, y / scale_, paths.data(), int(paths.size()));
+    dropped_.clear();
+  }
+
+  // The SDL window's title follows the active window's.
+  void show_title() {
+    HWND a = GetActiveWindow();
+    char text[128] = "";
+    if (a) GetWindowText(a, text, sizeof text);
+    std::string title = cp::ansi_to_utf8(text);
+    if (title.empty()) title = "w16";
+    if (title == title_) return;
+    title_ = title;
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+
   void mouse(int x, int y, int button, bool down) {
     user::RawInput in;
     in.kind = user::RawInput::Mouse;
@@ -249,7 +298,11 @@ class SdlBackend : public Backend {
   SDL_Texture* texture_ = nullptr;
   SDL_Cursor* cursor_ = nullptr;
   int scale_ = 1;
+  int buttons_ = 0;
   bool exposed_ = true;
+  std::string title_;
+  std::vector<std::string> dropped_;
+  bool dropping_ = false;
 };
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// Seams of the layer, callable from its tests and other areas.
+#pragma GCC visibility push(default)
+
 namespace w16::dos {
 
 // The DOS figures for a drive with so many bytes free and in all: 512-byte sectors,
@@ -13,3 +16,5 @@ namespace w16::dos {
 DOSDISKFREE dos_disk_space(uint64_t avail_bytes, uint64_t total_bytes);
 
 }  // namespace w16::dos
+
+#pragma GCC visibility pop

@@ -1,7 +1,5 @@
 // DOS names and short aliases of host folder entries.
-#pragma GCC visibility push(default)
 #include "kernel/dos_names.h"
-#pragma GCC visibility pop
 
 #include "kernel/codepage.h"
 #include "kernel/file_stamp.h"

@@ -16,6 +16,9 @@
 #include <string_view>
 #include <vector>
 
+// Seams of the layer, callable from its tests and other areas.
+#pragma GCC visibility push(default)
+
 namespace w16::dos {
 
 struct FolderEntry {
@@ -49,3 +52,5 @@ bool matches_wildcard(std::string_view pattern, std::string_view dos_name);
 bool has_wildcard(std::string_view name);
 
 }  // namespace w16::dos
+
+#pragma GCC visibility pop

@@ -1,9 +1,7 @@
 // The DOS services for files, folders, drives and free space, on DOS paths (OEM).
 #include <w16/kernel_file.h>
 
-#pragma GCC visibility push(default)
 #include "kernel/disk_space.h"
-#pragma GCC visibility pop
 
 #include "kernel/codepage.h"
 #include "kernel/dos_names.h"

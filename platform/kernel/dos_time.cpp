@@ -1,7 +1,5 @@
 // DOS date and time words.
-#pragma GCC visibility push(default)
 #include "kernel/dos_time.h"
-#pragma GCC visibility pop
 
 namespace w16::dos {
 

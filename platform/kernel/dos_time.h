@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <ctime>
 
+// Seams of the layer, callable from its tests and other areas.
+#pragma GCC visibility push(default)
+
 namespace w16::dos {
 
 struct DosStamp {
@@ -19,3 +22,5 @@ DosStamp dos_stamp(time_t t);
 time_t host_time(DosStamp stamp);
 
 }  // namespace w16::dos
+
+#pragma GCC visibility pop

@@ -1,8 +1,6 @@
 // The drive table, the current drive and directory, and the layer's own folders.
-#pragma GCC visibility push(default)
 #include "kernel/dos_path.h"
 #include "kernel/drive_table.h"
-#pragma GCC visibility pop
 
 #include "kernel/profile_store.h"
 

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// Seams of the layer, callable from its tests and other areas.
+#pragma GCC visibility push(default)
+
 namespace w16::dos {
 
 constexpr int kDriveCount = 26;
@@ -40,3 +43,5 @@ bool locate_host(const std::string& host, int& drive, std::vector<std::string>& 
 std::string join_host(const std::string& root, const std::vector<std::string>& folders);
 
 }  // namespace w16::dos
+
+#pragma GCC visibility pop

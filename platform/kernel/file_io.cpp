@@ -3,9 +3,7 @@
 // An HFILE is a small number from a table of open host files, starting at 5 as DOS
 // handles do (0 to 4 are the standard devices); a closed number comes back only after
 // the others have been used, so a stale handle fails instead of reaching another file.
-#pragma GCC visibility push(default)
 #include "kernel/file_handles.h"
-#pragma GCC visibility pop
 
 #include <w16/kernel_file.h>
 

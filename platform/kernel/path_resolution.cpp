@@ -1,8 +1,6 @@
 // DOS paths to host paths and back.
-#pragma GCC visibility push(default)
 #include "kernel/dos_path.h"
 #include "kernel/path_resolution.h"
-#pragma GCC visibility pop
 
 #include "kernel/codepage.h"
 #include "kernel/dos_names.h"

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+// Seams of the layer, callable from its tests and other areas.
+#pragma GCC visibility push(default)
+
 namespace w16::dos {
 
 // DOS error codes the file services answer.
@@ -52,3 +55,5 @@ std::string ansi_from_oem(std::string_view oem);
 int dos_error_from_errno(int error, int not_found = kDosFileNotFound);
 
 }  // namespace w16::dos
+
+#pragma GCC visibility pop

@@ -1,7 +1,5 @@
 // Profile files: parsing, the read cache and whole-file writes.
-#pragma GCC visibility push(default)
 #include "kernel/profile_store.h"
-#pragma GCC visibility pop
 
 #include <w16/kernel_text.h>
 

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+// Seams of the layer, callable from its tests and other areas.
+#pragma GCC visibility push(default)
+
 namespace w16::profile {
 
 // The value of a key, or nothing when the file, the section or the key is missing.
@@ -39,3 +42,5 @@ bool same_name(std::string_view a, std::string_view b);
 bool replace_file(const std::string& host_file, std::string_view bytes);
 
 }  // namespace w16::profile
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 // Program start: main() of every program of the suite hands over to w16_main.
+#include <w16/host.h>
 #include <w16/module_abi.h>
 
 #include <filesystem>
@@ -28,6 +29,9 @@ std::string command_line_argument(const std::string& arg) {
 }  // namespace
 
 W16API int w16_main(int argc, char** argv, const char* module_name, W16WinMainProc winmain) {
+  // The layer's own options (--w16-host=, --w16-screen=, ...) choose the screen and are
+  // taken out before the program sees its command line.
+  w16_host_configure(&argc, argv);
   HINSTANCE instance = w16::modules::start_program(module_name ? module_name : "");
   std::string command_line;
   for (int i = 1; i < argc; ++i) {

@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl.data())) return 2;
   setenv("W16_HOME", tmpl.c_str(), 1);
   if (!getenv("W16_HOST")) setenv("W16_HOST", "headless", 1);
+  // Where the sources (fixtures) and the program directory (built libraries) are.
+  setenv("KV_SOURCE_DIR", KV_SOURCE_DIR, 0);
+  setenv("KV_PROGRAM_DIR", KV_PROGRAM_DIR, 0);
   int rc = RUN_ALL_TESTS();
   if (!getenv("W16_KEEP_HOME")) {
     std::error_code ec;

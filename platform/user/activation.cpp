@@ -6,6 +6,7 @@
 #include <w16/winuser.h>
 
 #include "user/activation.h"
+#include "user/nonclient.h"
 #include "user/window.h"
 
 namespace w16::user {
@@ -21,6 +22,17 @@ struct State {
 State& state() {
   static State s;
   return s;
+}
+
+// Child windows with a caption show it active while the focus is inside them.
+void repaint_child_captions(HWND old_focus, HWND new_focus) {
+  for (HWND start : {old_focus, new_focus}) {
+    for (Window* w = find_window(start); w && (w->style & WS_CHILD); w = find_window(w->parent)) {
+      if ((w->style & WS_CAPTION) != WS_CAPTION) continue;
+      bool was = is_descendant(w->hwnd, old_focus), now = is_descendant(w->hwnd, new_focus);
+      if (was != now) nc_paint_caption(w->hwnd, now);
+    }
+  }
 }
 
 void send_activate_app(bool on) {
@@ -143,6 +155,7 @@ HWND SetFocus(HWND hwnd) {
     if (s.focus != old) return find_window(old) ? old : 0;  // a nested SetFocus won
   }
   s.focus = hwnd && find_window(hwnd) ? hwnd : 0;
+  repaint_child_captions(old, s.focus);
   if (s.focus) send(s.focus, WM_SETFOCUS, old, 0);
   return find_window(old) ? old : 0;
 }

@@ -2,13 +2,19 @@
 // cursor on screen, which the host shows.
 #include <w16/winuser.h>
 
+#include <w16/kernel_resource.h>
+
+#include "gdi/gdi_internal.h"
 #include "host/host_backend.h"
 #include "kernel/handle_table.h"
+#include "kernel/resource_access.h"
 #include "user/cursor.h"
 #include "user/input.h"
 #include "user/window.h"
 
 #include <cstring>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace w16::user {
@@ -91,8 +97,37 @@ CursorImage from_picture(const Picture& p) {
   return c;
 }
 
+// An RT_CURSOR resource: the hot spot (two words), then the picture in the icon form.
+// Pixels where the screen shows through stay so (or invert when the picture has colour
+// there); the others are black or white by their brightness. Only 32x32 is used.
+bool from_resource(std::span<const uint8_t> bytes, CursorImage& c) {
+  if (bytes.size() <= 4) return false;
+  gdi::IconPicture pic;
+  if (!gdi::decode_icon_picture(bytes.subspan(4), pic)) return false;
+  if (pic.width <= 0 || pic.height <= 0 ||
+      pic.xor_pixels.size() < size_t(pic.width) * size_t(pic.height) ||
+      pic.and_mask.size() < size_t(pic.width) * size_t(pic.height))
+    return false;
+  c.hot_x = std::clamp(bytes[0] | bytes[1] << 8, 0, 31);
+  c.hot_y = std::clamp(bytes[2] | bytes[3] << 8, 0, 31);
+  memset(c.and_mask, 0xFF, sizeof c.and_mask);
+  memset(c.xor_mask, 0, sizeof c.xor_mask);
+  for (int y = 0; y < 32 && y < pic.height; ++y)
+    for (int x = 0; x < 32 && x < pic.width; ++x) {
+      size_t i = size_t(y) * size_t(pic.width) + size_t(x);
+      uint32_t px = pic.xor_pixels[i];
+      int bright = int((px >> 16) & 0xFF) + int((px >> 8) & 0xFF) + int(px & 0xFF);
+      uint8_t bit = uint8_t(0x80 >> (x & 7));
+      int at = y * 4 + x / 8;
+      if (!pic.and_mask[i]) c.and_mask[at] &= uint8_t(~bit);
+      if (pic.and_mask[i] ? (px & 0xFFFFFF) != 0 : bright >= 3 * 128) c.xor_mask[at] |= bit;
+    }
+  return true;
+}
+
 struct Cursors {
   HandleTable<CursorImage> table;
+  std::map<std::pair<HINSTANCE, std::string>, HCURSOR> loaded;
   HCURSOR standard[sizeof kPictures / sizeof kPictures[0]] = {};
   HCURSOR current = 0;
   int show_count = 0;
@@ -118,8 +153,19 @@ int cursor_show_count() { return cursors().show_count; }
 using namespace w16::user;
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
-  if (instance || !IS_INTRESOURCE(name)) return 0;
+  if (!name) return 0;
   Cursors& c = cursors();
+  if (instance) {
+    std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(uintptr_t(name)) : name;
+    auto it = c.loaded.find({instance, key});
+    if (it != c.loaded.end() && c.table.contains(it->second)) return it->second;
+    CursorImage img;
+    if (!from_resource(w16::find_resource_bytes(instance, RT_CURSOR, name), img)) return 0;
+    HCURSOR h = c.table.add(img);
+    c.loaded[{instance, key}] = h;
+    return h;
+  }
+  if (!IS_INTRESOURCE(name)) return 0;
   uint16_t id = uint16_t(uintptr_t(name));
   for (size_t i = 0; i < sizeof kPictures / sizeof kPictures[0]; ++i) {
     if (kPictures[i].id != id) continue;
@@ -144,6 +190,8 @@ BOOL DestroyCursor(HCURSOR cursor) {
   Cursors& c = cursors();
   for (HCURSOR s : c.standard)
     if (s && s == cursor) return TRUE;  // the standard cursors stay
+  for (auto& [key, h] : c.loaded)
+    if (h == cursor) return TRUE;  // so do those loaded from resources, as in Windows
   if (c.current == cursor) c.current = 0;
   return c.table.remove(cursor);
 }

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// Visible outside the library: the hosts' tests read cursor pictures.
+#pragma GCC visibility push(default)
+
 namespace w16::user {
 
 struct CursorImage {
@@ -18,3 +21,5 @@ HCURSOR current_cursor();
 int cursor_show_count();
 
 }  // namespace w16::user
+
+#pragma GCC visibility pop

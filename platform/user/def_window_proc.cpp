@@ -249,8 +249,6 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!w) return 0;
   switch (msg) {
     case WM_NCCREATE:
-      w->vscroll.shown = w->style & WS_VSCROLL;
-      w->hscroll.shown = w->style & WS_HSCROLL;
       return TRUE;
     case WM_NCCALCSIZE:
       if (wParam) {

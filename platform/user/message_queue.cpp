@@ -196,14 +196,13 @@ void post_input(const MSG& msg) {
 
 void post_front(const MSG& msg) { queue().posted.push_front(msg); }
 
-bool queue_idle() {
+bool queue_idle(DWORD as_of) {
   Queue& q = queue();
   host::backend().poll();
   if (!q.posted.empty() || !q.input.empty() || q.quit || input_pending()) return false;
   if (next_window_to_paint(0)) return false;
-  DWORD t = now();
   for (const Timer& tm : q.timers)
-    if (tm.fired || due(t, tm.due)) return false;
+    if (tm.fired || due(as_of, tm.due)) return false;
   return true;
 }
 

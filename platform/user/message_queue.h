@@ -42,8 +42,9 @@ void kill_window_timers(HWND hwnd);
 void post_input(const MSG& msg);
 // A character message for TranslateMessage: it comes out next.
 void post_front(const MSG& msg);
-// Whether nothing is queued, no window waits for paint and no timer is due.
-bool queue_idle();
+// Whether nothing is queued, no window waits for paint and no timer was due by `as_of`
+// (so that a pump that started then ends even while short timers keep falling due).
+bool queue_idle(DWORD as_of);
 
 }  // namespace user
 }  // namespace w16

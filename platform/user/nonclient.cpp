@@ -60,8 +60,6 @@ FrameMeasures frame_measures(const Window* w, int width) {
   if (is_minimized(w) && is_top_level(w)) return {};
   FrameMeasures f = frame_measures(w->style, w->exstyle, 0);
   f.menu = menu_height_of(w, width - 2 * f.border_x);
-  if (!w->vscroll.shown && !(w->style & WS_VSCROLL)) f.vscroll = 0;
-  if (!w->hscroll.shown && !(w->style & WS_HSCROLL)) f.hscroll = 0;
   return f;
 }
 

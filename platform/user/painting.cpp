@@ -309,7 +309,14 @@ void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 }
 
 void InvalidateRect(HWND hwnd, LPCRECT rc, BOOL erase) {
-  Window* w = hwnd ? find_window(hwnd) : desktop_window();
+  if (!hwnd) {
+    // The whole screen: every window paints again.
+    std::vector<HWND> tops = desktop_window()->children;
+    for (HWND h : tops)
+      if (Window* t = find_window(h)) invalidate(t, nullptr, true, RDW_ALLCHILDREN | RDW_FRAME);
+    return;
+  }
+  Window* w = find_window(hwnd);
   if (!w) return;
   if (rc) {
     Region r(Rect::from(*rc));

@@ -50,11 +50,24 @@ void set_screen_size(int width, int height) {
   Window* d = desktop_window();
   d->rect = d->client = {0, 0, width, height};
   ensure_surface(d);
+  // CreateDC("DISPLAY") draws on the desktop, behind the windows.
+  gdi::set_screen_surface(d->surface.get());
   screen().picture.reset();
   screen().dirty = true;
 }
 
 void screen_changed() { screen().dirty = true; }
+
+void repaint_desktop() {
+  Window* d = desktop_window();
+  if (!d->surface) return;
+  cairo_t* cr = cairo_create(d->surface.get());
+  COLORREF bg = GetSysColor(COLOR_BACKGROUND);
+  cairo_set_source_rgb(cr, GetRValue(bg) / 255.0, GetGValue(bg) / 255.0, GetBValue(bg) / 255.0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  screen().dirty = true;
+}
 bool screen_dirty() { return screen().dirty; }
 
 cairo_surface_t* composed_screen() {

@@ -15,6 +15,9 @@ bool screen_dirty();
 // The composed screen (32-bit image surface owned by the screen).
 cairo_surface_t* composed_screen();
 
+// Fills the desktop with COLOR_BACKGROUND again (after SetSysColors).
+void repaint_desktop();
+
 // The outline dragged by the move and size loops, in screen coordinates; empty hides it.
 void set_drag_outline(const Rect& rect, int thickness);
 

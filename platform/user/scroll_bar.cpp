@@ -129,9 +129,15 @@ void draw_scroll_bar(HDC dc, const Rect& bar, bool vertical, const ScrollBarStat
   }
 }
 
+ScrollControlHooks& scroll_control_hooks() {
+  static ScrollControlHooks hooks;
+  return hooks;
+}
+
 ScrollBarState* window_scroll_state(HWND hwnd, int bar) {
   Window* w = find_window(hwnd);
   if (!w) return nullptr;
+  if (bar == SB_CTL) return scroll_control_hooks().state ? scroll_control_hooks().state(hwnd) : nullptr;
   return bar == SB_VERT ? &w->vscroll : bar == SB_HORZ ? &w->hscroll : nullptr;
 }
 
@@ -239,6 +245,10 @@ using w16::user::Window;
 namespace {
 
 void redraw_window_bar(HWND hwnd, int bar) {
+  if (bar == SB_CTL) {
+    if (scroll_control_hooks().redraw && IsWindow(hwnd)) scroll_control_hooks().redraw(hwnd);
+    return;
+  }
   Window* w = find_window(hwnd);
   if (!w || !is_really_visible(w)) return;
   Rect r = scroll_bar_rect(w, bar);
@@ -272,6 +282,10 @@ void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
   s->min = int16_t(minPos);
   s->max = int16_t(maxPos);
   s->pos = std::clamp(s->pos, std::min(s->min, s->max), std::max(s->min, s->max));
+  if (bar == SB_CTL) {
+    if (redraw) redraw_window_bar(hwnd, bar);
+    return;
+  }
   // An empty range hides a window scroll bar; a range shows it again.
   DWORD flag = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
   bool want = s->min != s->max;
@@ -297,16 +311,14 @@ void ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   DWORD style = show ? (w->style | flags) : (w->style & ~flags);
   if (style == w->style) return;
   w->style = style;
-  w->vscroll.shown = style & WS_VSCROLL;
-  w->hscroll.shown = style & WS_HSCROLL;
   SetWindowPos(hwnd, 0, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 BOOL EnableScrollBar(HWND hwnd, int bar, UINT flags) {
   bool any = false;
-  for (int b : {SB_HORZ, SB_VERT}) {
-    if (bar != b && bar != SB_BOTH) continue;
+  for (int b : {SB_HORZ, SB_VERT, SB_CTL}) {
+    if (bar != b && !(bar == SB_BOTH && b != SB_CTL)) continue;
     ScrollBarState* s = window_scroll_state(hwnd, b);
     if (!s) return FALSE;
     if (s->disabled != flags) {

@@ -29,6 +29,14 @@ void draw_scroll_bar(HDC dc, const Rect& bar, bool vertical, const ScrollBarStat
 void track_scroll_bar(HWND drawn_on, HWND owner, HWND control, bool vertical, const Rect& bar,
                       const std::function<ScrollBarState*()>& state, POINT screen);
 
+// The state of a window scroll bar (SB_HORZ, SB_VERT) or, through the hooks the SCROLLBAR
+// control fills in, of the control itself (SB_CTL).
 ScrollBarState* window_scroll_state(HWND hwnd, int bar);
+
+struct ScrollControlHooks {
+  ScrollBarState* (*state)(HWND control) = nullptr;
+  void (*redraw)(HWND control) = nullptr;
+};
+ScrollControlHooks& scroll_control_hooks();
 
 }  // namespace w16::user

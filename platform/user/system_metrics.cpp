@@ -140,5 +140,5 @@ void SetSysColors(int count, const int* indexes, const COLORREF* values) {
   std::vector<HWND> tops = desktop_window()->children;
   for (HWND h : tops) send(h, WM_SYSCOLORCHANGE);
   for (HWND h : tops) RedrawWindow(h, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-  screen_changed();
+  repaint_desktop();
 }

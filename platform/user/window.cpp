@@ -1,4 +1,5 @@
 // Windows: the table, the tree, creation and destruction in Windows' order.
+#include <w16/kernel_text.h>
 #include <w16/winuser.h>
 
 #include "host/host_backend.h"
@@ -12,8 +13,6 @@
 #include "user/screen.h"
 #include "user/window.h"
 #include "user/window_pos.h"
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -61,7 +60,6 @@ HWND desktop() {
     w->proc = desktop_proc;
     w->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
     w->rect = w->client = {0, 0, screen_width(), screen_height()};
-    w->created = true;
     Window* raw = w.get();
     h = windows().add(std::move(w));
     raw->hwnd = h;
@@ -367,11 +365,14 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
   cs.dwExStyle = exStyle;
 
   if (!send(hwnd, WM_NCCREATE, 0, LPARAM(&cs))) {
-    if (find_window(hwnd)) destroy_tree(hwnd);
+    // Refused before it existed: only WM_NCDESTROY follows.
+    if (find_window(hwnd)) {
+      send(hwnd, WM_NCDESTROY);
+      free_window(hwnd);
+    }
     return 0;
   }
   if (!(w = find_window(hwnd))) return 0;
-  w->created = true;
   recalc_client(hwnd);
   if (!find_window(hwnd)) return 0;
   if (send(hwnd, WM_CREATE, 0, LPARAM(&cs)) == -1) {
@@ -566,10 +567,10 @@ HWND FindWindow(LPCSTR className, LPCSTR title) {
     if (!w) continue;
     if (className) {
       bool match = IS_INTRESOURCE(className) ? w->cls->atom == ATOM(uintptr_t(className))
-                                             : strcasecmp(w->cls->name.c_str(), className) == 0;
+                                             : lstrcmpi(w->cls->name.c_str(), className) == 0;
       if (!match) continue;
     }
-    if (title && strcasecmp(w->text.c_str(), title) != 0) continue;
+    if (title && lstrcmpi(w->text.c_str(), title) != 0) continue;
     return h;
   }
   return 0;
@@ -753,7 +754,7 @@ BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) {
   if (!w || !name) return FALSE;
   std::string key = prop_key(name);
   for (auto& p : w->props)
-    if (strcasecmp(p.first.c_str(), key.c_str()) == 0) {
+    if (lstrcmpi(p.first.c_str(), key.c_str()) == 0) {
       p.second = data;
       return TRUE;
     }
@@ -766,7 +767,7 @@ HANDLE GetProp(HWND hwnd, LPCSTR name) {
   if (!w || !name) return 0;
   std::string key = prop_key(name);
   for (auto& p : w->props)
-    if (strcasecmp(p.first.c_str(), key.c_str()) == 0) return p.second;
+    if (lstrcmpi(p.first.c_str(), key.c_str()) == 0) return p.second;
   return 0;
 }
 
@@ -775,7 +776,7 @@ HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
   if (!w || !name) return 0;
   std::string key = prop_key(name);
   for (auto it = w->props.begin(); it != w->props.end(); ++it)
-    if (strcasecmp(it->first.c_str(), key.c_str()) == 0) {
+    if (lstrcmpi(it->first.c_str(), key.c_str()) == 0) {
       HANDLE h = it->second;
       w->props.erase(it);
       return h;

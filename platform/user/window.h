@@ -39,9 +39,10 @@ struct WindowClass {
   int windows = 0;          // live windows of the class
 };
 
+// A scroll bar's range and position; a window scroll bar shows while the window has
+// WS_HSCROLL or WS_VSCROLL.
 struct ScrollBarState {
   int min = 0, max = 100, pos = 0;
-  bool shown = false;       // follows WS_HSCROLL / WS_VSCROLL
   UINT disabled = 0;        // ESB_ flags
 };
 
@@ -83,7 +84,6 @@ struct Window {
   SurfacePtr surface;       // top-level windows: their own picture of the whole window
   HDC own_dc = 0;           // CS_OWNDC
   bool destroying = false;
-  bool created = false;     // WM_NCCREATE answered
 };
 
 // The tables. Class names and registered messages share one table of string atoms.

@@ -1,11 +1,10 @@
 // Window classes: RegisterClass, GetClassInfo, class words and longs.
 #include <w16/kernel_misc.h>
+#include <w16/kernel_text.h>
 #include <w16/winuser.h>
 
 #include "kernel/handle_table.h"
 #include "user/window.h"
-
-#include <strings.h>
 
 #include <cstring>
 #include <deque>
@@ -30,7 +29,7 @@ std::deque<std::unique_ptr<WindowClass>>& classes() {
 
 bool name_matches(const WindowClass& c, LPCSTR name) {
   if (IS_INTRESOURCE(name)) return c.atom == ATOM(uintptr_t(name));
-  return strcasecmp(c.name.c_str(), name) == 0;
+  return lstrcmpi(c.name.c_str(), name) == 0;
 }
 
 }  // namespace

@@ -246,10 +246,11 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (Window* p = find_window(w->parent)) expose(p, old_rect);
   }
   if (!(flags & SWP_NOREDRAW) && is_really_visible(w)) {
-    if (shown || moved && !top) {
+    if (shown || (moved && !top)) {
       invalidate(w, nullptr, true, RDW_ALLCHILDREN | RDW_FRAME);
     } else if (sized) {
-      w->nc_pending = true;
+      Region none;
+      invalidate(w, &none, false, RDW_FRAME);
       bool whole = (w->cls->style & CS_HREDRAW && w->client.width() != old_client.width()) ||
                    (w->cls->style & CS_VREDRAW && w->client.height() != old_client.height());
       if (whole || !top) {
@@ -260,7 +261,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
         invalidate(w, &grown, true);
       }
     } else if (flags & SWP_FRAMECHANGED) {
-      w->nc_pending = true;
+      Region none;
+      invalidate(w, &none, false, RDW_FRAME);
     }
   }
 
@@ -322,7 +324,9 @@ bool set_state(HWND hwnd, DWORD state) {
   w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | state;
   SetWindowPos(hwnd, 0, target.left, target.top, target.width(), target.height(),
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  if ((w = find_window(hwnd)) && is_top_level(w)) screen_changed();
+  // An icon, a maximised and a restored window each show a different picture.
+  if ((w = find_window(hwnd))) invalidate(w, nullptr, true, RDW_ALLCHILDREN | RDW_FRAME);
+  if (w && is_top_level(w)) screen_changed();
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The built-in formats through the exported routines, with the library's own strings.
 #include <kvutil.h>
+#include <w16/windows.h>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,29 @@ TEST_F(BuiltinFormats, CharacterTextAndWidths) {
   EXPECT_EQ(std::strlen(_NFPARSENUMBERTYPE(0, 0, longer.c_str(), 0, 0, 0)), size_t(KV_FORMAT_RESULT - 1));
   EXPECT_EQ(number(11, 1234567.5, 8), "*,567.50");
   EXPECT_EQ(number(3, 20, 10), "#ERR!");
+}
+
+// Fitting to a width in device units on the display, measured with the DC's font.
+TEST_F(BuiltinFormats, FitsTheWidthOfADeviceContext) {
+  HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(ic, 0);
+  const int width = LOWORD(GetTextExtent(ic, "0000", 4));
+  struct Case {
+    long tag;
+    double value;
+  };
+  const Case cases[] = {{1, 3.14159265}, {1, 123456789.0}, {11, 1234567.0}, {1, -98765.4321}};
+  for (const Case& c : cases) {
+    double v = c.value;
+    const char* text = _NFPARSENUMBERTYPE(c.tag, 0, &v, 0, ic, width);
+    EXPECT_GT(std::strlen(text), 0u) << c.tag << " " << c.value;
+    EXPECT_LE(LOWORD(GetTextExtent(ic, text, int(std::strlen(text)))), width) << text;
+  }
+  double pi = 3.14159265;
+  EXPECT_STREQ(_NFPARSENUMBERTYPE(1, 0, &pi, 0, ic, width), "3.14");  // as many decimals as fit
+  double bar = 50;
+  EXPECT_STREQ(_NFPARSENUMBERTYPE(3, 0, &bar, 0, ic, width), "#ERR!");  // a bar that does not fit
+  DeleteDC(ic);
 }
 
 TEST_F(BuiltinFormats, DateText) {

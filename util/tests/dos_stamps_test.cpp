@@ -92,6 +92,29 @@ TEST(DosStamps, FileStampAgreesWithTouchAndStat) {
   std::filesystem::remove_all(folder);
 }
 
+// The current stamp against the local time that date(1) reports.
+TEST(DosStamps, CurrentTimeAgreesWithDate) {
+  FILE* p = popen("date '+%Y %m %d %H %M %S'", "r");
+  ASSERT_NE(p, nullptr);
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  ASSERT_EQ(std::fscanf(p, "%d %d %d %d %d %d", &y, &mo, &d, &h, &mi, &sec), 6);
+  pclose(p);
+  DWORD stamp = _GETCURRENTTIME();
+  DateRecord date{};
+  TimeRecord time{};
+  _CVTFILETIME(WORD(stamp), WORD(stamp >> 16), &date, &time);
+  EXPECT_EQ(date.year, y);
+  EXPECT_EQ(date.month, mo);
+  EXPECT_EQ(date.day, d);
+  const int ours = time.hour * 3600 + time.minute * 60 + time.second;
+  const int theirs = h * 3600 + mi * 60 + sec;
+  EXPECT_LE(ours - theirs, 4);  // seconds are kept in pairs, and a moment passed
+  EXPECT_GE(ours - theirs, -1);
+  DateRecord now{};
+  ASSERT_TRUE(_GETNOW(&now, &time));
+  EXPECT_EQ(now.year, y);
+}
+
 TEST(LocalTime, FollowsTheZoneInEveryForm) {
   struct Case {
     const char* tz;

@@ -44,7 +44,9 @@ TEST_F(FieldValues, ReadingLengths) {
     kvutil::FieldOutcome out = kvutil::read_length(c.text, 4, c.default_unit, 77, c.minimum, c.maximum);
     EXPECT_EQ(out.read, c.read) << c.text;
     EXPECT_EQ(out.store, c.store) << c.text;
-    if (c.store) EXPECT_EQ(out.value, c.twips) << c.text;
+    if (c.store) {
+      EXPECT_EQ(out.value, c.twips) << c.text;
+    }
   }
   kvutil::FieldOutcome out = kvutil::read_length("30in", 2, kCm, 0, 0, 31680);
   EXPECT_EQ(out.complaint, "Value must be between 0.00cm and 55.88cm");
@@ -88,7 +90,9 @@ TEST_F(FieldValues, ReadingWholeNumbers) {
   for (const Case& c : cases) {
     kvutil::FieldOutcome out = kvutil::read_whole_number(c.text, c.unit, 9, c.minimum, c.maximum);
     EXPECT_EQ(out.read, c.read) << c.text;
-    if (c.read == FieldRead::Stored) EXPECT_EQ(out.value, c.value) << c.text;
+    if (c.read == FieldRead::Stored) {
+      EXPECT_EQ(out.value, c.value) << c.text;
+    }
   }
   EXPECT_EQ(kvutil::read_whole_number("200in", kInch, 0, 1, 50).complaint,
             "Value must be between 1in and 50in");
@@ -118,7 +122,9 @@ TEST_F(FieldValues, Percentages) {
   for (const Case& c : cases) {
     kvutil::FieldOutcome out = kvutil::read_percentage(c.text, c.base, 1, 9, c.minimum, c.maximum);
     EXPECT_EQ(out.read, c.read) << c.text;
-    if (c.read == FieldRead::Stored) EXPECT_EQ(out.value, c.value) << c.text;
+    if (c.read == FieldRead::Stored) {
+      EXPECT_EQ(out.value, c.value) << c.text;
+    }
   }
   EXPECT_EQ(kvutil::read_percentage("150", 200, 1, 0, 0, 100).complaint,
             "Value must be between 0.0% and 100.0%");

@@ -89,11 +89,34 @@ TEST_F(LibraryStart, RefusesProgramDirectoriesTooLongForItsPaths) {
   std::string fits = "C:\\" + std::string(63, 'A') + "\\";
   std::string longer = "C:\\" + std::string(64, 'A') + "\\";
   EXPECT_FALSE(_INITUTILLIBRARY(0, longer.c_str(), 0x0A03, 0x0006));
+  EXPECT_EQ(_GETZELSYMLIB(), 0);
+  EXPECT_STREQ(_NFGETFMTSTR(0, 1), "General");  // the rest of start-up still ran
+  _DESTROYUTILLIBRARY(0);
   char text[16];
   EXPECT_EQ(_GETPRIVATEPROFILESTRING("Info", "Path", "default", text, sizeof text), 7);
   EXPECT_FALSE(_WRITEPRIVATEPROFILESTRING("Info", "Path", "x"));
   EXPECT_TRUE(_INITUTILLIBRARY(0, fits.c_str(), 0x0A03, 0x0006));
   _DESTROYUTILLIBRARY(0);
+}
+
+// As the frame does it: load the library by name and bind its entry points by name.
+TEST_F(LibraryStart, BoundByNameAsTheFrameDoes) {
+  HINSTANCE kvutil = LoadLibrary("KVUTIL.DLL");
+  ASSERT_GE(kvutil, 32);
+  using Init = BOOL (*)(HINSTANCE, LPCSTR, WORD, WORD);
+  using Destroy = void (*)(HDC);
+  using ReadString = int (*)(LPCSTR, LPCSTR, LPCSTR, LPSTR, int);
+  auto init = reinterpret_cast<Init>(GetProcAddress(kvutil, "_initUtilLibrary"));
+  auto destroy = reinterpret_cast<Destroy>(GetProcAddress(kvutil, "_destroyUtilLibrary"));
+  auto read = reinterpret_cast<ReadString>(GetProcAddress(kvutil, "_getPrivateProfileString"));
+  ASSERT_TRUE(init && destroy && read);
+  std::ofstream(dir_ / "kaveldor.ini") << "[Info]\r\nmodule=KVDBMN\r\n";
+  EXPECT_TRUE(init(0, dos_path(dir_).c_str(), 0x0A03, 0x0006));
+  char module[16];
+  EXPECT_EQ(read("Info", "module", "", module, sizeof module), 6);
+  EXPECT_STREQ(module, "KVDBMN");
+  destroy(0);
+  FreeLibrary(kvutil);
 }
 
 TEST_F(LibraryStart, ReadsTheUserFormatFile) {

@@ -112,3 +112,18 @@ TEST(Clipping, SurfaceDcDrawsAtItsOriginInsideTheVisibleRegion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Clipping, AClippedShapeHasNoOutlineAlongTheClip) {
+  Canvas c(20, 20);
+  IntersectClipRect(c.dc, 0, 6, 20, 20);
+  Ellipse(c.dc, 0, 0, 20, 20);
+  SelectClipRgn(c.dc, 0);
+  EXPECT_EQ(c.at(10, 6), RGB(255, 255, 255)) << "inside the ellipse, at the clip's top row";
+  EXPECT_EQ(c.at(10, 19), RGB(0, 0, 0)) << "the outline at the bottom";
+  EXPECT_EQ(c.at(10, 0), RGB(255, 255, 255)) << "clipped away";
+  EXPECT_EQ(c.at(0, 10), RGB(0, 0, 0));
+}
+
+}  // namespace

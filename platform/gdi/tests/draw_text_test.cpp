@@ -126,6 +126,10 @@ TEST(TabbedTextOut, ReturnsTheExtentAndDrawsAtTheStops) {
   EXPECT_EQ(HIWORD(e), 16);
   EXPECT_EQ(c.at(47, 0), RGB(0, 0, 255));
   EXPECT_EQ(c.at(48, 0), RGB(255, 255, 255));
+  // Stops count from the tab origin, not from where the text starts.
+  int every = 40;
+  EXPECT_EQ(LOWORD(TabbedTextOut(c.dc, 30, 0, "\tb", 2, 1, &every, 10)), 28);
+  EXPECT_EQ(LOWORD(TabbedTextOut(c.dc, 30, 0, "\tb", 2, 2, stops, 10)), 28);
 }
 
 TEST(GrayString, PaintsEveryOtherInkedPixel) {

@@ -131,6 +131,22 @@ TEST_P(FontHeights, FollowTheSignOfTheHeight) {
 INSTANTIATE_TEST_SUITE_P(Table, FontHeights, testing::ValuesIn(kHeights),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Fonts, ThePlainSystemFaceIsTheSystemFont) {
+  HDC dc = CreateCompatibleDC(0);
+  HFONT f = CreateFont(0, 0, 0, 0, 0, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "System");
+  HGDIOBJ old = SelectObject(dc, f);
+  TEXTMETRIC made, stock;
+  GetTextMetrics(dc, &made);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  GetTextMetrics(dc, &stock);
+  EXPECT_EQ(made.tmHeight, stock.tmHeight);
+  EXPECT_EQ(made.tmAveCharWidth, stock.tmAveCharWidth);
+  EXPECT_EQ(made.tmWeight, FW_BOLD);
+  SelectObject(dc, old);
+  DeleteObject(f);
+  DeleteDC(dc);
+}
+
 TEST(Fonts, MetricsAreInLogicalUnits) {
   HDC dc = CreateCompatibleDC(0);
   SetMapMode(dc, MM_TWIPS);

@@ -1,5 +1,7 @@
 #include "canvas.h"
 
+#include "gdi/gdi_internal.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +127,60 @@ TEST(DeviceCaps, DescribeAColourRasterDisplay) {
   EXPECT_TRUE(GetTextMetrics(dc, &tm));
   DeleteDC(dc);
   EXPECT_EQ(CreateDC("NOSUCH", nullptr, nullptr, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeviceCaps, FollowTheHostScreen) {
+  w16::gdi::DisplayMetrics m;
+  m.width = 640;
+  m.height = 480;
+  m.dpi_x = 120;
+  m.dpi_y = 60;
+  m.monochrome = true;
+  w16::gdi::set_display_metrics(m);
+  HDC dc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 640);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 120);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 60);
+  EXPECT_EQ(GetDeviceCaps(dc, NUMCOLORS), 2);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 1);
+  // Pixels twice as tall as wide.
+  EXPECT_EQ(GetDeviceCaps(dc, ASPECTY) * 2, GetDeviceCaps(dc, ASPECTX) * 4);
+  SetMapMode(dc, MM_LOENGLISH);
+  POINT p{100, 100};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 120);
+  EXPECT_EQ(p.y, -60);
+  HBITMAP bm = CreateCompatibleBitmap(dc, 4, 4);
+  BITMAP info;
+  GetObject(bm, sizeof info, &info);
+  EXPECT_EQ(info.bmBitsPixel, 1);
+  SetMapMode(dc, MM_TEXT);
+  SetPixel(dc, 0, 0, RGB(255, 255, 0));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255)) << "a monochrome screen shows black or white";
+  DeleteObject(bm);
+  DeleteDC(dc);
+  w16::gdi::set_display_metrics(w16::gdi::DisplayMetrics{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeviceCaps, ADisplayDcOutlivesAChangeOfScreen) {
+  HDC dc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  w16::gdi::DisplayMetrics m;
+  m.width = 800;
+  m.height = 600;
+  w16::gdi::set_display_metrics(m);
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 10, 10, BLACKNESS));
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 0));
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 800);
+  DeleteDC(dc);
+  w16::gdi::set_display_metrics(w16::gdi::DisplayMetrics{});
 }
 
 }  // namespace

@@ -217,3 +217,25 @@ TEST(Rops, PatBltRefusesSourceOperationsAndBlitsNeedASource) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rops, StretchModesDecideWhatAShrinkKeeps) {
+  struct Case {
+    int mode;
+    COLORREF result;
+  } cases[] = {
+      {BLACKONWHITE, RGB(0, 0, 0)},
+      {WHITEONBLACK, RGB(255, 255, 255)},
+      {COLORONCOLOR, RGB(255, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    Canvas src(4, 1), dst(1, 1);
+    SetPixel(src.dc, 2, 0, RGB(0, 0, 0));
+    EXPECT_EQ(SetStretchBltMode(dst.dc, c.mode), BLACKONWHITE);
+    StretchBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(dst.at(0, 0), c.result) << c.mode;
+  }
+}
+
+}  // namespace

@@ -428,3 +428,31 @@ TEST(RoundRects, CornersAreCutByTheCornerEllipse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Polygons, FillModeDecidesNestedAreas) {
+  // Two squares wound the same way, one inside the other.
+  const POINT pts[] = {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {3, 3}, {6, 3}, {6, 6}, {3, 6}};
+  const int counts[] = {4, 4};
+  struct Case {
+    int mode;
+    COLORREF centre;
+  } cases[] = {{ALTERNATE, RGB(255, 255, 255)}, {WINDING, RGB(0, 0, 0)}};
+  for (const Case& c : cases) {
+    Canvas canvas(10, 10);
+    HBRUSH b = CreateSolidBrush(0);
+    HGDIOBJ old_brush = SelectObject(canvas.dc, b);
+    HGDIOBJ old_pen = SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+    EXPECT_EQ(SetPolyFillMode(canvas.dc, c.mode), ALTERNATE);
+    ASSERT_TRUE(PolyPolygon(canvas.dc, pts, counts, 2));
+    EXPECT_EQ(canvas.at(4, 4), c.centre) << c.mode;
+    EXPECT_EQ(canvas.at(1, 1), RGB(0, 0, 0)) << c.mode;
+    EXPECT_EQ(canvas.at(9, 9), RGB(255, 255, 255)) << "right and bottom edges stay out";
+    SelectObject(canvas.dc, old_brush);
+    SelectObject(canvas.dc, old_pen);
+    DeleteObject(b);
+  }
+}
+
+}  // namespace

@@ -7,15 +7,22 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 int g_clicks = 0;
+int g_drops = 0;
 HBRUSH g_brush = 0;
 
 LRESULT click_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_DROPFILES) {
+    ++g_drops;
+    return 0;
+  }
   if (m == WM_LBUTTONDOWN) {
     ++g_clicks;
     g_brush = CreateSolidBrush(RGB(0, 0, 255));
@@ -88,6 +95,27 @@ TEST(SdlHost, AClickReachesTheWindowAndTheScreenIsShown) {
   COLORREF bg = GetSysColor(COLOR_BACKGROUND);
   EXPECT_EQ(px[0] & 0xFFFFFF,
             Uint32(GetRValue(bg)) << 16 | Uint32(GetGValue(bg)) << 8 | GetBValue(bg));
+
+  // Files dropped on the SDL window reach the window under the mouse.
+  SetWindowLong(w, GWL_EXSTYLE, GetWindowLong(w, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
+  for (Uint32 id = 1; id < 16; ++id)
+    if (SDL_Window* win = SDL_GetWindowFromID(id)) SDL_WarpMouseInWindow(win, 150, 150);
+  settle();
+  std::string file = std::string(getenv("W16_HOME")) + "/dropped.txt";
+  FILE* made = fopen(file.c_str(), "w");
+  ASSERT_TRUE(made);
+  fclose(made);
+  SDL_Event drop{};
+  drop.type = SDL_DROPBEGIN;
+  SDL_PushEvent(&drop);
+  drop.type = SDL_DROPFILE;
+  drop.drop.file = SDL_strdup(file.c_str());
+  SDL_PushEvent(&drop);
+  drop.type = SDL_DROPCOMPLETE;
+  drop.drop.file = nullptr;
+  SDL_PushEvent(&drop);
+  settle();
+  EXPECT_EQ(g_drops, 1);
 
   // Closing the SDL window ends the session: the window goes and WM_QUIT comes.
   SDL_Event quit{};

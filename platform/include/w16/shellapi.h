@@ -1,4 +1,4 @@
-// SHELL: the registration database.
+// SHELL: the registration database, and files dropped on windows.
 //
 // One tree of keys under HKEY_CLASSES_ROOT, each key with a name (matched without regard
 // to case), an optional text value and subkeys in the order they were made. The tree is
@@ -41,3 +41,19 @@ W16API LONG RegSetValue(HKEY key, LPCSTR subkey, DWORD type, LPCSTR data, DWORD 
 W16API LONG RegQueryValue(HKEY key, LPCSTR subkey, LPSTR value, LONG* length);
 // The name of the index-th subkey; ERROR_BADKEY past the last one.
 W16API LONG RegEnumKey(HKEY key, DWORD index, LPSTR name, DWORD size);
+
+// Drag and drop. A window that accepts files (WS_EX_ACCEPTFILES, set by DragAcceptFiles)
+// gets WM_DROPFILES with an HDROP in wParam: a global block naming the dropped files as
+// DOS paths (ANSI) and the point of the drop. The receiver reads it with DragQueryFile and
+// DragQueryPoint and frees it with DragFinish.
+typedef HANDLE HDROP;
+
+W16API void DragAcceptFiles(HWND hwnd, BOOL accept);
+// With index 0xFFFF: the number of files. With a null buffer: the length of the
+// index-th name without its NUL. Otherwise copies the name, cut to size - 1 characters and
+// NUL-terminated, and answers the characters copied; 0 for an index past the last.
+W16API UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
+// The drop point in the client coordinates of the window that got the message; TRUE when
+// it lies in the client area.
+W16API BOOL DragQueryPoint(HDROP drop, POINT* point);
+W16API void DragFinish(HDROP drop);

@@ -21,6 +21,9 @@
 // field of the rest sits at an address its type cannot take.
 #define LF_FACESIZE 32
 
+// Resource scripts see only the constants.
+#ifndef RC_INVOKED
+
 typedef struct tagLOGFONT {
   int16_t lfHeight;
   int16_t lfWidth;
@@ -147,6 +150,7 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40 && sizeof(BITMAPFILEHEADER) == 14, 
 typedef int (*OLDFONTENUMPROC)(const LOGFONT*, const TEXTMETRIC*, int, LPARAM);
 typedef OLDFONTENUMPROC FONTENUMPROC;
 typedef BOOL (*GRAYSTRINGPROC)(HDC, LPARAM, int);
+#endif  // RC_INVOKED
 
 // ---- Constants ----
 
@@ -475,6 +479,7 @@ typedef BOOL (*GRAYSTRINGPROC)(HDC, LPARAM, int);
 #define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
 #define IDI_ASTERISK MAKEINTRESOURCE(32516)
 
+#ifndef RC_INVOKED
 // ---- Device contexts ----
 W16API HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data);
 W16API HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data);
@@ -643,3 +648,4 @@ W16API HICON CreateIcon(HINSTANCE instance, int width, int height, BYTE planes, 
                         const void* and_bits, const void* xor_bits);
 W16API BOOL DestroyIcon(HICON icon);
 W16API BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+#endif  // RC_INVOKED

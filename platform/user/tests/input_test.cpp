@@ -227,8 +227,11 @@ TEST_F(Input, ClickingAnInactiveWindowAsksAndActivatesIt) {
   auto n = trace::names(other, {"WM_MOUSEACTIVATE", "WM_ACTIVATE", "WM_LBUTTONDOWN"});
   EXPECT_EQ(n, (std::vector<std::string>{"WM_MOUSEACTIVATE", "WM_ACTIVATE", "WM_LBUTTONDOWN"}));
   EXPECT_EQ(GetActiveWindow(), other);
-  for (auto& e : of(WM_ACTIVATE))
-    if (e.hwnd == other) EXPECT_EQ(e.wParam, WA_CLICKACTIVE);
+  for (auto& e : of(WM_ACTIVATE)) {
+    if (e.hwnd == other) {
+      EXPECT_EQ(e.wParam, WA_CLICKACTIVE);
+    }
+  }
 }
 
 TEST_F(Input, KeysGoToTheFocusOrAsSystemKeysToTheActiveWindow) {
@@ -246,6 +249,27 @@ TEST_F(Input, KeysGoToTheFocusOrAsSystemKeysToTheActiveWindow) {
   EXPECT_TRUE(of(WM_KEYDOWN).empty());
   ASSERT_EQ(of(WM_SYSKEYDOWN).size(), 1u);
   EXPECT_EQ(of(WM_SYSKEYDOWN)[0].hwnd, top);
+}
+
+TEST_F(Input, KeysWhoseTextTheHostSendsMakeNoSecondCharacter) {
+  // Bit 25 of a key message: the host delivers the character itself as WM_CHAR.
+  constexpr LPARAM kTextFollows = LPARAM(1) << 25;
+  struct Case { BYTE ctrl; LPARAM bits; bool makes_char; };
+  const Case cases[] = {{0, 0, true}, {0, kTextFollows, false}, {0x80, kTextFollows, true}};
+  for (const Case& c : cases) {
+    BYTE state[256] = {};
+    state[VK_CONTROL] = c.ctrl;
+    SetKeyboardState(state);
+    MSG key{top, WM_KEYDOWN, 'B', 0x00300001 | c.bits, 0, {0, 0}};
+    EXPECT_TRUE(TranslateMessage(&key));
+    MSG m;
+    bool got = PeekMessage(&m, 0, WM_CHAR, WM_CHAR, PM_REMOVE);
+    EXPECT_EQ(got, c.makes_char);
+  }
+  BYTE none[256] = {};
+  SetKeyboardState(none);
+  MSG other{top, WM_MOUSEMOVE, 0, 0, 0, {0, 0}};
+  EXPECT_FALSE(TranslateMessage(&other));
 }
 
 }  // namespace

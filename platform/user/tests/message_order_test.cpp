@@ -74,7 +74,9 @@ TEST_F(MessageOrder, ActivatingAnotherWindow) {
       EXPECT_EQ(e.wParam, WA_ACTIVE);
       EXPECT_EQ(LOWORD(e.lParam), b);
     }
-    if (e.msg == WM_ACTIVATE && e.hwnd == b) EXPECT_EQ(e.wParam, WA_INACTIVE);
+    if (e.msg == WM_ACTIVATE && e.hwnd == b) {
+      EXPECT_EQ(e.wParam, WA_INACTIVE);
+    }
   }
   EXPECT_EQ(GetTopWindow(0), a);
 }
@@ -164,6 +166,39 @@ TEST_F(MessageOrder, MinimiseAndRestoreSendSizeCodes) {
   GetWindowRect(w, &rc);
   EXPECT_EQ(rc.left, 50);
   EXPECT_EQ(rc.right - rc.left, 300);
+}
+
+TEST_F(MessageOrder, SizingAWindow) {
+  HWND w = trace::make_top("Sized");
+  HWND c = trace::make_child(w, 1, 0, 0, 20, 20);
+  w16_host_pump();
+  trace::clear();
+  MoveWindow(w, 60, 70, 320, 240, TRUE);
+  Names expected = {"WM_WINDOWPOSCHANGING", "WM_GETMINMAXINFO", "WM_NCCALCSIZE",
+                    "WM_WINDOWPOSCHANGED", "WM_SIZE", "WM_MOVE"};
+  Names only = {"WM_WINDOWPOSCHANGING", "WM_GETMINMAXINFO", "WM_NCCALCSIZE", "WM_WINDOWPOSCHANGED",
+                "WM_SIZE", "WM_MOVE"};
+  EXPECT_EQ(trace::names(w, only), expected);
+  RECT client;
+  GetClientRect(w, &client);
+  for (auto& e : trace::log())
+    if (e.msg == WM_SIZE) {
+      EXPECT_EQ(e.wParam, SIZE_RESTORED);
+      EXPECT_EQ(LOWORD(e.lParam), client.right);
+      EXPECT_EQ(HIWORD(e.lParam), client.bottom);
+    }
+  // Only moving: no WM_SIZE; the child is not told at all.
+  trace::clear();
+  SetWindowPos(w, 0, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(trace::names(w, {"WM_SIZE", "WM_MOVE"}), (Names{"WM_MOVE"}));
+  EXPECT_TRUE(trace::names(c, {"WM_SIZE", "WM_MOVE", "WM_WINDOWPOSCHANGED"}).empty());
+  w16_host_pump();
+  // Made smaller, a window without CS_HREDRAW or CS_VREDRAW paints only its frame again.
+  trace::clear();
+  MoveWindow(w, 10, 10, 200, 150, TRUE);
+  w16_host_pump();
+  EXPECT_EQ(trace::names(w, {"WM_NCPAINT", "WM_ERASEBKGND"}), (Names{"WM_NCPAINT"}));
+  EXPECT_TRUE(trace::names(c, {"WM_PAINT"}).empty());
 }
 
 }  // namespace

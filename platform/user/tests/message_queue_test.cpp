@@ -228,4 +228,50 @@ TEST_F(Queue, AHeadlessProgramWithNothingToWaitForIsEnded) {
   EXPECT_EQ(got, (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
 }
 
+LRESULT eat_x(int code, WPARAM vk, LPARAM) { return code == HC_ACTION && vk == 'X'; }
+int g_seen_by_getmessage_hook = 0;
+LRESULT count_gets(int, WPARAM, LPARAM lParam) {
+  if (reinterpret_cast<MSG*>(lParam)->message == WM_KEYDOWN) ++g_seen_by_getmessage_hook;
+  return 0;
+}
+
+TEST_F(Queue, KeyboardHooksMayEatKeysAndGetMessageHooksSeeInput) {
+  HHOOK k = SetWindowsHookEx(WH_KEYBOARD, eat_x, 0, 0);
+  HHOOK g = SetWindowsHookEx(WH_GETMESSAGE, count_gets, 0, 0);
+  g_seen_by_getmessage_hook = 0;
+  w16_host_key('X', 0);
+  w16_host_key('Y', 0);
+  w16_host_pump();
+  std::vector<WPARAM> downs;
+  for (auto& e : trace::log())
+    if (e.msg == WM_KEYDOWN) downs.push_back(e.wParam);
+  EXPECT_EQ(downs, (std::vector<WPARAM>{'Y'}));
+  EXPECT_EQ(g_seen_by_getmessage_hook, 1);
+  EXPECT_TRUE(UnhookWindowsHookEx(k));
+  EXPECT_FALSE(UnhookWindowsHookEx(k));
+  EXPECT_TRUE(UnhookWindowsHookEx(g));
+  EXPECT_EQ(SetWindowsHookEx(42, eat_x, 0, 0), 0);
+}
+
+TEST_F(Queue, BroadcastReachesEveryTopLevelWindow) {
+  HWND other = trace::make_top("Other");
+  HWND child = trace::make_child(other, 1, 0, 0, 10, 10);
+  trace::clear();
+  SendMessage(HWND_BROADCAST, WM_USER + 7, 0, 0);
+  PostMessage(HWND_BROADCAST, WM_USER + 8, 0, 0);
+  w16_host_pump();
+  std::vector<HWND> sent, posted;
+  for (auto& e : trace::log()) {
+    if (e.msg == WM_USER + 7) sent.push_back(e.hwnd);
+    if (e.msg == WM_USER + 8) posted.push_back(e.hwnd);
+  }
+  std::sort(sent.begin(), sent.end());
+  std::sort(posted.begin(), posted.end());
+  std::vector<HWND> tops = {w, other};
+  std::sort(tops.begin(), tops.end());
+  EXPECT_EQ(sent, tops);
+  EXPECT_EQ(posted, tops);
+  (void)child;
+}
+
 }  // namespace

@@ -128,23 +128,29 @@ TEST_F(Frame, DraggingAnEdgeSizesWithinTheTrackingLimits) {
   EXPECT_EQ(rc.right, 350);
 }
 
-TEST_F(Frame, MovingByKeyboard) {
+TEST_F(Frame, MovingAndSizingByKeyboard) {
   HWND w = trace::make_top("Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150);
   w16_host_pump();
-  struct Case { std::vector<UINT> keys; int dx, dy; };
+  struct Case { WPARAM command; std::vector<UINT> keys; int dx, dy, dw, dh; };
   const Case cases[] = {
-      {{VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN}, 16, 8},
-      {{VK_LEFT, VK_ESCAPE}, 0, 0},
+      {SC_MOVE, {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN}, 16, 8, 0, 0},
+      {SC_MOVE, {VK_LEFT, VK_ESCAPE}, 0, 0, 0, 0},
+      // The first arrow picks the edge, the next ones move it.
+      {SC_SIZE, {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RETURN}, 0, 0, 16, 0},
+      {SC_SIZE, {VK_UP, VK_UP, VK_RETURN}, 0, -8, 0, 8},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + c.keys.size());
     RECT before, after;
     GetWindowRect(w, &before);
     for (UINT k : c.keys) w16_host_key(k, 0);
-    SendMessage(w, WM_SYSCOMMAND, SC_MOVE, 0);
+    SendMessage(w, WM_SYSCOMMAND, c.command, 0);
     w16_host_pump();
     GetWindowRect(w, &after);
     EXPECT_EQ(after.left - before.left, c.dx);
     EXPECT_EQ(after.top - before.top, c.dy);
+    EXPECT_EQ((after.right - after.left) - (before.right - before.left), c.dw);
+    EXPECT_EQ((after.bottom - after.top) - (before.bottom - before.top), c.dh);
   }
 }
 
@@ -272,6 +278,62 @@ TEST_F(Frame, SetCursorUsesTheClassCursorInTheClientArea) {
   EXPECT_EQ(GetCursor(), made);
   EXPECT_TRUE(DestroyCursor(made));
   EXPECT_EQ(GetCursor(), 0);
+}
+
+TEST_F(Frame, CaptionBoxesActWhenReleasedOnThem) {
+  HWND w = trace::make_top("Boxes", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  w16_host_pump();
+  // Pressed on the maximise box but released elsewhere: nothing happens.
+  w16_host_drag(100 + 285, 110, 100 + 150, 110, 1);
+  w16_host_pump();
+  EXPECT_FALSE(IsZoomed(w));
+  w16_host_click(100 + 285, 110, 1);
+  w16_host_pump();
+  EXPECT_TRUE(IsZoomed(w));
+  RECT rc;
+  GetWindowRect(w, &rc);
+  EXPECT_EQ(rc.left, -GetSystemMetrics(SM_CXFRAME));
+  EXPECT_EQ(rc.right - rc.left, 640 + 2 * GetSystemMetrics(SM_CXFRAME));
+  // Maximised, the same box restores.
+  int right = rc.right - GetSystemMetrics(SM_CXFRAME);
+  w16_host_click(right - 5, rc.top + GetSystemMetrics(SM_CYFRAME) + 5, 1);
+  w16_host_pump();
+  EXPECT_FALSE(IsZoomed(w));
+  w16_host_click(100 + 265, 110, 1);
+  w16_host_pump();
+  EXPECT_TRUE(IsIconic(w));
+}
+
+TEST_F(Frame, CtlColorDefaultsUseTheSystemColours) {
+  HWND w = trace::make_top("Colours");
+  HDC dc = GetDC(w);
+  struct Case { int type; int brush_colour; };
+  const Case cases[] = {{CTLCOLOR_EDIT, COLOR_WINDOW}, {CTLCOLOR_SCROLLBAR, COLOR_SCROLLBAR},
+                        {CTLCOLOR_MSGBOX, COLOR_WINDOW}};
+  for (const Case& c : cases) {
+    SetTextColor(dc, RGB(1, 2, 3));
+    LRESULT r = SendMessage(w, WM_CTLCOLOR, dc, MAKELPARAM(w, c.type));
+    LOGBRUSH lb{};
+    ASSERT_NE(GetObject(HBRUSH(r), sizeof lb, &lb), 0);
+    EXPECT_EQ(lb.lbColor, GetSysColor(c.brush_colour));
+    EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_WINDOWTEXT));
+  }
+  ReleaseDC(w, dc);
+}
+
+TEST_F(Frame, AChildCaptionShowsActiveWhileTheFocusIsInside) {
+  HWND top = trace::make_top("Parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300);
+  HWND child = CreateWindow(trace::traced_class(), "Child",
+                            WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 50,
+                            50, 200, 100, top, HMENU(1), 0, nullptr);
+  HWND inner = trace::make_child(child, 2, 10, 10, 20, 20);
+  w16_host_pump();
+  auto caption = [] { return w16_host_pixel(50 + 30, 50 + 4 + 6); };  // left of the title
+  EXPECT_EQ(caption(), GetSysColor(COLOR_INACTIVECAPTION));
+  SetFocus(inner);
+  EXPECT_EQ(caption(), GetSysColor(COLOR_ACTIVECAPTION));
+  SetFocus(top);
+  EXPECT_EQ(caption(), GetSysColor(COLOR_INACTIVECAPTION));
 }
 
 }  // namespace

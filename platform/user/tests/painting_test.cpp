@@ -255,4 +255,125 @@ TEST_F(Painting, RedrawWindowUpdatesAtOnce) {
   EXPECT_FALSE(PeekMessage(&m, 0, WM_PAINT, WM_PAINT, PM_NOREMOVE));
 }
 
+TEST_F(Painting, TheCaretInvertsItsPixelsWhileShown) {
+  HWND w = box("WindowColour", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  w16_host_pump();
+  CreateCaret(w, 0, 2, 10);
+  SetCaretPos(5, 5);
+  EXPECT_EQ(w16_host_pixel(6, 6), kWhite);  // a new caret starts hidden
+  ShowCaret(w);
+  EXPECT_EQ(w16_host_pixel(6, 6), kBlack);
+  EXPECT_EQ(w16_host_pixel(8, 6), kWhite);
+  HideCaret(w);
+  EXPECT_EQ(w16_host_pixel(6, 6), kWhite);
+  ShowCaret(w);
+  SetCaretPos(20, 20);
+  EXPECT_EQ(w16_host_pixel(6, 6), kWhite);
+  EXPECT_EQ(w16_host_pixel(21, 21), kBlack);
+  POINT p;
+  GetCaretPos(&p);
+  EXPECT_EQ(p.x, 20);
+  // Painting takes the caret off and puts it back, so it is not left inverted twice.
+  InvalidateRect(w, nullptr, TRUE);
+  w16_host_pump();
+  EXPECT_EQ(w16_host_pixel(21, 21), kBlack);
+  // It blinks with the clock.
+  w16_host_advance_time(GetCaretBlinkTime());
+  PeekMessage(nullptr, 0, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(w16_host_pixel(21, 21), kWhite);
+  DestroyCaret();
+  EXPECT_EQ(w16_host_pixel(21, 21), kWhite);
+}
+
+TEST_F(Painting, AMinimisedWindowShowsAsAnIconWithItsTitle) {
+  HWND w = CreateWindow("RedBox", "Icon title", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200,
+                        150, 0, 0, 0, nullptr);
+  w16_host_pump();
+  ShowWindow(w, SW_MINIMIZE);
+  w16_host_pump();
+  RECT rc;
+  GetWindowRect(w, &rc);
+  EXPECT_EQ(rc.right - rc.left, GetSystemMetrics(SM_CXICON));
+  EXPECT_GT(rc.top, 480 - GetSystemMetrics(SM_CYICONSPACING) - 1);
+  EXPECT_EQ(w16_host_pixel(rc.left + 16, rc.top + 16), kRed);
+  EXPECT_EQ(w16_host_pixel(150, 150), GetSysColor(COLOR_BACKGROUND));
+  bool text = false;
+  for (int x = rc.left - 20; x < rc.right + 20; ++x)
+    for (int y = rc.bottom + 2; y < rc.bottom + 18; ++y)
+      if (w16_host_pixel(x, y) == GetSysColor(COLOR_WINDOWTEXT)) text = true;
+  EXPECT_TRUE(text);
+  // A double click on the icon restores it.
+  w16_host_double_click(rc.left + 10, rc.top + 10, 1);
+  w16_host_pump();
+  EXPECT_FALSE(IsIconic(w));
+  GetWindowRect(w, &rc);
+  EXPECT_EQ(rc.left, 100);
+}
+
+TEST_F(Painting, NewSystemColoursRepaintEveryWindow) {
+  HWND w = box("WindowColour", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  w16_host_pump();
+  int index[] = {COLOR_WINDOW, COLOR_BACKGROUND};
+  COLORREF old[] = {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_BACKGROUND)};
+  COLORREF now[] = {RGB(10, 20, 30), RGB(40, 50, 60)};
+  trace::clear();
+  SetSysColors(2, index, now);
+  w16_host_pump();
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(10, 20, 30));
+  EXPECT_EQ(w16_host_pixel(50, 50), RGB(10, 20, 30));
+  EXPECT_EQ(w16_host_pixel(300, 300), RGB(40, 50, 60));
+  EXPECT_FALSE(trace::names(w, {"0x0015"}).empty());  // WM_SYSCOLORCHANGE
+  SetSysColors(2, index, old);
+  w16_host_pump();
+  EXPECT_EQ(w16_host_pixel(50, 50), old[0]);
+  // Out-of-range indexes are ignored.
+  int bad[] = {-1, 99};
+  SetSysColors(2, bad, now);
+  EXPECT_EQ(GetSysColor(99), 0u);
+}
+
+TEST_F(Painting, ScrollDcMovesPixelsAndNamesWhatItUncovered) {
+  HWND w = box("Stripes", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  w16_host_pump();
+  HDC dc = GetDC(w);
+  RECT part{0, 0, 100, 60};
+  RECT uncovered;
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_TRUE(ScrollDC(dc, 0, -10, &part, &part, rgn, &uncovered));
+  ReleaseDC(w, dc);
+  EXPECT_EQ(uncovered.top, 50);
+  EXPECT_EQ(uncovered.bottom, 60);
+  EXPECT_TRUE(PtInRegion(rgn, 50, 55));
+  EXPECT_FALSE(PtInRegion(rgn, 50, 45));
+  DeleteObject(rgn);
+  for (int y : {0, 25, 49}) EXPECT_EQ(w16_host_pixel(50, y), stripe(y + 10)) << y;
+  EXPECT_EQ(w16_host_pixel(50, 75), stripe(75));  // outside the scrolled part
+  // ScrollDC invalidates nothing itself.
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, 0, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
+TEST_F(Painting, RegionsInvalidateAndValidateLikeRectangles) {
+  HWND w = box("RedBox", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  w16_host_pump();
+  HRGN a = CreateRectRgn(10, 10, 30, 30);
+  HRGN b = CreateRectRgn(20, 20, 40, 40);
+  InvalidateRgn(w, a, TRUE);
+  InvalidateRgn(w, b, TRUE);
+  ValidateRgn(w, a);
+  HRGN u = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(w, u, FALSE);
+  EXPECT_FALSE(PtInRegion(u, 15, 15));
+  EXPECT_FALSE(PtInRegion(u, 25, 25));
+  EXPECT_TRUE(PtInRegion(u, 35, 35));
+  EXPECT_TRUE(PtInRegion(u, 25, 35));
+  // Parts outside the client area are dropped.
+  HRGN outside = CreateRectRgn(200, 200, 300, 300);
+  ValidateRgn(w, 0);
+  InvalidateRgn(w, outside, FALSE);
+  RECT r;
+  EXPECT_FALSE(GetUpdateRect(w, &r, FALSE));
+  for (HRGN h : {a, b, u, outside}) DeleteObject(h);
+}
+
 }  // namespace

@@ -158,6 +158,9 @@ TEST_F(Windows, TreeQueries) {
   EXPECT_EQ(FindWindow("traced", "tree top"), top);
   EXPECT_EQ(FindWindow(nullptr, "Tree Top"), top);
   EXPECT_EQ(FindWindow("Plain", nullptr), 0);
+  HWND cafe = trace::make_top("Caf\xE9", WS_POPUP);  // Windows-1252 letters ignore case too
+  EXPECT_EQ(FindWindow(nullptr, "CAF\xC9"), cafe);
+  EXPECT_EQ(FindWindow(nullptr, "CAFE"), 0);
   static std::vector<HWND> seen;
   seen.clear();
   EnumChildWindows(top, [](HWND h, LPARAM) -> BOOL { seen.push_back(h); return TRUE; }, 0);
@@ -250,21 +253,28 @@ TEST_F(Windows, AProcedureMayDestroyItsOwnWindow) {
   EXPECT_FALSE(IsWindow(c4));
 }
 
-bool fail_create(HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
-  if (m == WM_CREATE) {
-    *r = -1;
-    return true;
-  }
-  return false;
+UINT g_refused = 0;
+bool refuse_creation(HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+  if (m != g_refused) return false;
+  *r = m == WM_CREATE ? -1 : 0;
+  return true;
 }
 
-TEST_F(Windows, CreateFailsWhenWmCreateSaysSo) {
-  trace::set_hook(fail_create);
-  trace::clear();
-  EXPECT_EQ(trace::make_top("Fails"), 0);
-  auto n = trace::names(0, {"WM_CREATE", "WM_DESTROY", "WM_NCDESTROY"});
-  EXPECT_EQ(n, (std::vector<std::string>{"WM_CREATE", "WM_DESTROY", "WM_NCDESTROY"}));
-  EXPECT_EQ(GetTopWindow(0), 0);
+TEST_F(Windows, CreationFailsWhenTheWindowRefusesIt) {
+  using Names = std::vector<std::string>;
+  struct Case { UINT refused; Names expected; };
+  const Case cases[] = {
+      {WM_NCCREATE, {"WM_NCCREATE", "WM_NCDESTROY"}},
+      {WM_CREATE, {"WM_NCCREATE", "WM_CREATE", "WM_DESTROY", "WM_NCDESTROY"}},
+  };
+  trace::set_hook(refuse_creation);
+  for (const Case& c : cases) {
+    g_refused = c.refused;
+    trace::clear();
+    EXPECT_EQ(trace::make_top("Fails"), 0);
+    EXPECT_EQ(trace::names(0, {"WM_NCCREATE", "WM_CREATE", "WM_DESTROY", "WM_NCDESTROY"}), c.expected);
+    EXPECT_EQ(GetTopWindow(0), 0);
+  }
 }
 
 TEST_F(Windows, TextGoesThroughTheMessages) {
@@ -289,6 +299,24 @@ TEST_F(Windows, EnableWindowTellsTheWindowAndDropsTheFocus) {
   EXPECT_TRUE(EnableWindow(c, TRUE));
   auto n = trace::names(c, {"WM_ENABLE", "WM_KILLFOCUS"});
   EXPECT_EQ(n, (std::vector<std::string>{"WM_KILLFOCUS", "WM_ENABLE", "WM_ENABLE"}));
+}
+
+TEST_F(Windows, OwnedAndTopmostWindowsKeepTheirPlaceInTheZOrder) {
+  HWND owner = trace::make_top("Owner");
+  HWND owned = CreateWindow(trace::traced_class(), "Owned", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20,
+                            owner, 0, 0, nullptr);
+  HWND other = trace::make_top("Other");
+  HWND topmost = CreateWindowEx(WS_EX_TOPMOST, trace::traced_class(), "Topmost",
+                                WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, 0, 0, 0, nullptr);
+  SetActiveWindow(other);
+  SetActiveWindow(owner);
+  std::vector<HWND> order;
+  for (HWND h = GetTopWindow(0); h; h = GetWindow(h, GW_HWNDNEXT)) order.push_back(h);
+  // The topmost window stays first; the owned popup comes up with its owner, above it.
+  EXPECT_EQ(order, (std::vector<HWND>{topmost, owned, owner, other}));
+  SetWindowPos(topmost, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(topmost, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetWindow(owner, GW_HWNDLAST), topmost);
 }
 
 }  // namespace

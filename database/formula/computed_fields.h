@@ -1,0 +1,20 @@
+// The compiled rules of the form's fields: each field's test qualifier or computed
+// formula, compiled, and for a computed field the form positions of the fields its
+// formula names.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "formula.h"
+
+struct FieldRule {
+  int16_t fieldNumber = 0;
+  uint8_t kind = 0;  // 0 none, 1 test qualifier, 2 computed field
+  uint8_t code[kFormulaBytes] = {};  // empty when the text does not compile
+  std::vector<int> dependencies;     // form positions of the fields a computed field names
+  bool done = false;
+};
+
+// One rule per field object in form order, up to the first object without a field.
+std::vector<FieldRule> buildFieldRules();

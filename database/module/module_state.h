@@ -1,0 +1,51 @@
+// What the database module keeps for the life of the library: one copy for the suite.
+#pragma once
+
+#include <w16/windows.h>
+
+#include <cstdint>
+
+struct ModuleState {
+  HINSTANCE module_instance = 0;  // all of the module's resources come from it
+  HINSTANCE frame_instance = 0;   // every class and window of the module is made with it
+  HWND frame_window = 0;
+  WORD module_index = 0;
+  char data_directory[80] = {};
+  char caption[80] = {};  // string 1: class name, message box captions, ModuleInit title
+  char title[80] = {};    // string 1 again: the window's first title, the palette's name
+
+  HWND database_window = 0;
+  HMENU menu = 0;  // menu 1002 with the frame's Window and Help popups appended
+  HWND control_strip = 0;
+  HWND status_window = 0;
+  int strip_height = 14;
+  int status_height = 0;
+  DWORD dialog_base_units = 0;
+  HWND palette = 0;
+  WORD started = 0;  // nonzero while the module may hand its items to the frame
+  DWORD help_context = 5000;
+
+  // The selection-handle bitmap of the layout objects.
+  HBITMAP handle_bitmap = 0;
+  int16_t handle_width = 0, handle_height = 0;  // twips
+  int16_t handle_half_width = 0, handle_half_height = 0;
+  WORD twips_per_pixel_x = 0, twips_per_pixel_y = 0;
+
+  // The strip-state bits: which strip buttons are enabled (first byte, second byte).
+  BYTE strip_bits[2] = {};
+
+  // The modes of the database window that the close query reads.
+  bool define_mode = false;
+  bool define_cancelled = false;
+};
+
+ModuleState& moduleState();
+
+// Hands the menu, accelerators, palette and strips to the frame, or withdraws them (release);
+// nothing while the started flag is 0.
+void setFrameItems(bool release);
+// Makes the selection-handle bitmap and its twips sizes.
+void createHandleBitmap();
+void deleteHandleBitmap();
+// The close query of the database window: true when the module may close.
+bool queryCloseDatabase();

@@ -1,0 +1,16 @@
+// The window procedures of the database module's classes (exported).
+#pragma once
+
+#include <w16/wintypes.h>
+
+// The database window, the module's one MDI child.
+W16EXPORT LRESULT DBWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The status strip shown at the bottom of the frame while the module is active.
+W16EXPORT LRESULT WSTATUSPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The panes of the database window: form design, report, report backdrop, record entry,
+// report preview.
+W16EXPORT LRESULT DEFALTERWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT LRESULT REPORTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT LRESULT BOGUSWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT LRESULT UPDATEWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT LRESULT VIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,107 @@
+// Resource, string and command numbers of the database module. Read by the resource
+// script as well as the code, so it holds nothing but numbers.
+#pragma once
+
+// Strings.
+#define IDS_MODULE_CAPTION 1       // "Database": the window class, the captions, the title
+#define IDS_DEFINITION_TITLE 2
+#define IDS_NO_DATABASE 3
+#define IDS_STRIP_REPORT 368
+#define IDS_STRIP_NEW 633
+
+// Menu and accelerators.
+#define IDM_DATABASE 1002
+#define IDA_DATABASE "DBACCELERATORS"
+
+// Error codes shown with the allocation error boxes.
+#define ERR_CLASS_RECORD 4866
+#define ERR_CLASS_RESOURCES 4867
+#define ERR_CLASS_REGISTRATION 4868
+#define ERR_HANDLE_BITMAP 4915
+
+// Pictures of the symbol library.
+#define PIC_DATABASE_ICON 5000
+
+// Help contexts.
+#define HELP_MODULE 5000
+#define HELP_COMMANDS 5002
+#define HELP_KEYBOARD 5003
+
+// The frame's commands reachable from the module's menu, accelerators and palette.
+#define CMD_FRAME_EXIT 4024
+#define CMD_FRAME_PRINTER_MODE 4025
+#define CMD_FRAME_PALETTE 4039
+#define CMD_FRAME_HELP_F1 4051
+#define CMD_FRAME_PRINTER_SETUP 4053
+#define CMD_FRAME_CHILD_RESTORE 4054
+#define CMD_FRAME_CHILD_MOVE 4055
+#define CMD_FRAME_CHILD_SIZE 4056
+#define CMD_FRAME_CHILD_MINIMIZE 4057
+#define CMD_FRAME_CHILD_MAXIMIZE 4058
+#define CMD_FRAME_RESTORE 4059
+#define CMD_FRAME_MOVE 4060
+#define CMD_FRAME_SIZE 4061
+#define CMD_FRAME_MINIMIZE 4062
+#define CMD_FRAME_MAXIMIZE 4063
+
+// The module's commands.
+#define CMD_SHOW_DATABASE 240
+#define CMD_NEW 7125
+#define CMD_OPEN 7126
+#define CMD_CLOSE_DATABASE 7127
+#define CMD_DELETE 7128
+#define CMD_BACKUP 7129
+#define CMD_PRINT 7130
+#define CMD_CLOSE 7131
+#define CMD_CUT 7165
+#define CMD_COPY 7166
+#define CMD_PASTE 7167
+#define CMD_COPY_RECORD 7169
+#define CMD_PASTE_RECORD 7170
+#define CMD_FIELD_UP 7174
+#define CMD_FIELD_DOWN 7175
+#define CMD_FIELD_LEFT 7176
+#define CMD_FIELD_RIGHT 7177
+#define CMD_ADD_NEW 7205
+#define CMD_FIRST_RECORD 7206
+#define CMD_LAST_RECORD 7207
+#define CMD_NEXT_RECORD 7208
+#define CMD_PREVIOUS_RECORD 7209
+#define CMD_FIND_RECORD 7210
+#define CMD_REMOVE_RECORD 7211
+#define CMD_UNREMOVE_LAST 7212
+#define CMD_REMOVE_RECORDS 7213
+#define CMD_UNREMOVE_RECORDS 7214
+#define CMD_FIND_NEXT 7215
+#define CMD_GO_TO_RECORD 7216
+#define CMD_ALTER 7245
+#define CMD_SET_INDEX 7246
+#define CMD_PURGE 7247
+#define CMD_MERGE 7248
+#define CMD_EXPORT 7249
+#define CMD_IMPORT 7250
+#define CMD_REPORT_DIALOG 7251
+#define CMD_REPORT 7254
+#define CMD_LIST_VIEW 7257
+#define CMD_CREATE_INDEXES 7259
+#define CMD_CREATE_TEXT 7285
+#define CMD_CREATE_FIELD 7286
+#define CMD_CREATE_HEADER 7287
+#define CMD_CREATE_FOOTER_TEXT 7288
+#define CMD_CREATE_FOOTER_FIELD 7289
+#define CMD_EDIT_FIELD 7290
+#define CMD_EDIT_HEADER 7291
+#define CMD_EDIT_TEXT 7292
+#define CMD_EDIT_FOOTER_TEXT 7293
+#define CMD_EDIT_FOOTER_FIELD 7294
+#define CMD_LOAD_DEFINITION 7295
+#define CMD_END_DEFINE 7296
+#define CMD_TEXT_TOOL 7297
+#define CMD_FIELD_TOOL 7298
+#define CMD_GRIDS_RULERS 7299
+#define CMD_DEFINE_LIST_VIEW 7300
+#define CMD_HIDE_REPORT_HEADER 7301
+#define CMD_HIDE_REPORT_FOOTER 7302
+#define CMD_EDIT_RECORDS 7304
+#define CMD_STRIP_REPORT 7305
+#define CMD_CLOSE_PREVIEW 7327

@@ -1,0 +1,82 @@
+// Resource and command numbers of the frame program.
+#pragma once
+
+// Strings.
+#define IDS_CLASS_NAME 1000
+#define IDS_TITLE 1002
+#define IDS_SECTION_APPS 1003
+#define IDS_WINDOW_POPUP 1004
+#define IDS_HELP_POPUP 1005
+#define IDS_LAUNCH_ERROR 1006
+#define IDS_KEY_PATH 1009
+#define IDS_SECTION_WINDOWS 1010
+#define IDS_SECTION_INFO 1011
+#define IDS_KEY_MAXMAIN 1012
+#define IDS_KEY_MODULE 1013
+#define IDS_CREDIT_1 1015
+#define IDS_CREDIT_2 1016
+#define IDS_VERSION_LINE 1018
+#define IDS_MODE_ERROR 1019
+#define IDS_NO_MEMORY 1020
+#define IDS_SETTINGS_FILE 1022
+#define IDS_MODULE_ERROR 1023
+#define IDS_NO_HELP 1028
+#define IDS_READ_ERROR 1031
+#define IDS_TUTORIAL_ERROR 1033
+#define IDS_EXEC_DIR 1034
+#define IDS_VANDREL 1039
+#define IDS_CREDIT_3 1040
+
+// Menus, accelerators, icon, dialogs.
+#define IDM_HELP_POPUP 3000
+#define IDM_WINDOW_POPUP 3001
+#define IDM_FRAME_MENU 3002
+#define IDI_FRAME 4000
+#define IDA_FRAME 6000
+#define IDD_ABOUT 1
+#define IDD_WINDOW_SETUP 2
+#define IDD_DEVELOPERS 3
+#define IDD_PRODINFO 5
+
+// Save Window Setup dialog controls.
+#define IDC_SETUP_MODULES 101
+#define IDC_SETUP_SINGLE 102
+#define IDC_SETUP_DESKTOP 103
+#define IDC_SETUP_MAXIMIZE 104
+#define IDC_SETUP_HELP 106
+#define IDC_ABOUT_DEVELOPERS 2
+#define IDC_ABOUT_PRODINFO 4
+
+// Frame commands.
+#define CMD_EXIT 4024
+#define CMD_PRINTER_MODE 4025
+#define CMD_TILE 4034
+#define CMD_CASCADE 4035
+#define CMD_ARRANGE 4036
+#define CMD_CLOSE_CHILD 4037
+#define CMD_SAVE_SETUP 4038
+#define CMD_PALETTE 4039
+#define CMD_ABOUT 4044
+#define CMD_HELP_INDEX 4045
+#define CMD_HELP_MODULE 4046
+#define CMD_HELP_COMMANDS 4047
+#define CMD_HELP_KEYBOARD 4048
+#define CMD_HELP_ON_HELP 4049
+#define CMD_HELP_HOOK 4050
+#define CMD_HELP_F1 4051
+#define CMD_FAX 4052
+#define CMD_PRINTER_SETUP 4053
+#define CMD_CHILD_RESTORE 4054
+#define CMD_CHILD_MAXIMIZE 4058
+#define CMD_FRAME_RESTORE 4059
+#define CMD_FRAME_MAXIMIZE 4063
+#define CMD_LAUNCH_MACRO 4064
+#define CMD_LAUNCH_CONTROL 4065
+#define CMD_LAUNCH_CLIPBOARD 4066
+#define CMD_LAUNCH_PRINTMAN 4067
+#define CMD_LAUNCH_FAX 4068
+#define CMD_TUTORIAL 4069
+#define CMD_VANDREL 4070
+
+// The strip's close-drop-down notification, in the high word of WM_COMMAND's lParam.
+#define STRIP_CLOSEDROPDOWNS 1038

@@ -1,0 +1,62 @@
+// The session: the top-level windows of the same user's other processes, reached through
+// one private socket per process in a per-user folder.
+//
+// Windows of other processes are known here by proxy handles from a range of their own,
+// above the numbers of this process's windows and below HWND_BROADCAST and its
+// neighbours. USER's FindWindow, SendMessage, PostMessage, IsWindow and BringWindowToTop
+// hand proxies to the functions below; the message pump polls listen_fd() and calls
+// serve_pending() when it is readable, so other processes reach this one's windows.
+//
+// Messages crossing to another process carry wParam and a 32-bit lParam; those whose
+// lParam is a string (kStringMessages) carry a copy of the string instead, and those
+// whose lParam is any other pointer are not delivered.
+#pragma once
+
+#include <w16/wintypes.h>
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+#pragma GCC visibility push(default)
+
+namespace w16::session {
+
+constexpr HWND kFirstProxy = 0xFF01;
+constexpr HWND kLastProxy = 0xFFEF;
+
+// The message by which a second start of a program hands its command line (a string in
+// lParam) to the first.
+constexpr UINT kHandOverCommandLine = 1044;
+
+inline bool is_proxy(HWND hwnd) { return hwnd >= kFirstProxy && hwnd <= kLastProxy; }
+
+// FindWindow's continuation: a proxy for the first top-level window of another process
+// of this user whose class and title match (without regard to case; null matches any),
+// or 0. A class given as an atom is this process's own and matches nothing elsewhere.
+HWND find_remote_window(LPCSTR class_name, LPCSTR title);
+// SendMessage to a proxy: the result of the other process's window procedure; 0 when the
+// window is gone or the message cannot cross.
+LRESULT send_remote(HWND proxy, UINT msg, WPARAM wParam, LPARAM lParam);
+// PostMessage to a proxy: TRUE when the other process took the message.
+BOOL post_remote(HWND proxy, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL remote_is_window(HWND proxy);
+void bring_remote_to_top(HWND proxy);
+
+// The server side. The descriptor to poll for reading (made on first call; -1 when the
+// session folder cannot be used), and the call that answers every waiting request.
+int listen_fd();
+void serve_pending();
+
+// The per-user folder: W16_SESSION_DIR, else XDG_RUNTIME_DIR/w16-session, else
+// w16-session-UID in the system's temporary folder; made when missing and used only when
+// it is a real folder owned by this user with no access for anyone else.
+std::optional<std::string> session_folder();
+bool folder_is_private(const std::string& path, uid_t owner);
+
+// A peer is served only when it runs as the same user.
+bool peer_is_trusted(uid_t peer_uid, uid_t own_uid);
+
+}  // namespace w16::session
+
+#pragma GCC visibility pop

@@ -1,0 +1,146 @@
+#include "shell/session_protocol.h"
+
+#include <w16/winuser.h>
+
+#include "shell/byte_cursor.h"
+#include "shell/session.h"
+
+namespace w16::session {
+
+using shell::ByteReader;
+using shell::ByteWriter;
+
+namespace {
+
+constexpr uint8_t kHasClass = 1, kHasTitle = 2;
+constexpr uint8_t kNumber = 0, kText = 1;
+constexpr uint8_t kReplyBit = 0x80;
+
+std::vector<uint8_t> framed(const ByteWriter& body) {
+  ByteWriter frame;
+  frame.u32(uint32_t(body.bytes.size()));
+  frame.bytes.insert(frame.bytes.end(), body.bytes.begin(), body.bytes.end());
+  return frame.bytes;
+}
+
+bool valid_kind(uint8_t k) { return k >= 1 && k <= 5; }
+
+}  // namespace
+
+std::vector<uint8_t> encode_request(const Request& q) {
+  ByteWriter w;
+  w.u8(uint8_t(q.kind));
+  switch (q.kind) {
+    case RequestKind::find:
+      if (q.class_name.size() > kMaxText || q.title.size() > kMaxText) return {};
+      w.u8((q.has_class ? kHasClass : 0) | (q.has_title ? kHasTitle : 0));
+      w.u16(uint16_t(q.class_name.size()));
+      w.text(q.class_name);
+      w.u16(uint16_t(q.title.size()));
+      w.text(q.title);
+      break;
+    case RequestKind::send:
+    case RequestKind::post:
+      w.u16(q.window);
+      w.u16(q.message);
+      w.u16(q.wparam);
+      if (q.lparam_is_text) {
+        if (q.text.size() > kMaxText) return {};
+        w.u8(kText);
+        w.u16(uint16_t(q.text.size()));
+        w.text(q.text);
+      } else {
+        w.u8(kNumber);
+        w.u32(uint32_t(q.lparam));
+      }
+      break;
+    case RequestKind::is_window:
+    case RequestKind::bring_to_top:
+      w.u16(q.window);
+      break;
+  }
+  return framed(w);
+}
+
+std::vector<uint8_t> encode_reply(const Reply& reply) {
+  ByteWriter w;
+  w.u8(uint8_t(reply.kind) | kReplyBit);
+  w.u32(reply.value);
+  return framed(w);
+}
+
+std::optional<Request> decode_request(std::span<const uint8_t> body) {
+  ByteReader r{body};
+  uint8_t kind = r.u8();
+  if (!r.ok || !valid_kind(kind)) return std::nullopt;
+  Request q;
+  q.kind = RequestKind(kind);
+  switch (q.kind) {
+    case RequestKind::find: {
+      uint8_t flags = r.u8();
+      if (flags & ~(kHasClass | kHasTitle)) return std::nullopt;
+      q.has_class = flags & kHasClass;
+      q.has_title = flags & kHasTitle;
+      q.class_name = r.text(r.u16());
+      q.title = r.text(r.u16());
+      break;
+    }
+    case RequestKind::send:
+    case RequestKind::post: {
+      q.window = r.u16();
+      q.message = r.u16();
+      q.wparam = r.u16();
+      uint8_t lkind = r.u8();
+      if (lkind == kText) {
+        q.lparam_is_text = true;
+        q.text = r.text(r.u16());
+      } else if (lkind == kNumber) {
+        q.lparam = int32_t(r.u32());
+      } else {
+        return std::nullopt;
+      }
+      break;
+    }
+    case RequestKind::is_window:
+    case RequestKind::bring_to_top:
+      q.window = r.u16();
+      break;
+  }
+  if (!r.ok || r.left() != 0) return std::nullopt;
+  return q;
+}
+
+std::optional<Reply> decode_reply(std::span<const uint8_t> body) {
+  ByteReader r{body};
+  uint8_t kind = r.u8();
+  uint32_t value = r.u32();
+  if (!r.ok || r.left() != 0 || !(kind & kReplyBit) || !valid_kind(kind & ~kReplyBit))
+    return std::nullopt;
+  return Reply{RequestKind(kind & ~kReplyBit), value};
+}
+
+Crossing crossing_of(UINT message, LPARAM lParam) {
+  switch (message) {
+    case WM_SETTEXT:
+    case kHandOverCommandLine:
+      return Crossing::text;
+    // Messages whose lParam points at a record of this process.
+    case WM_CREATE:
+    case WM_NCCREATE:
+    case WM_GETTEXT:
+    case WM_GETMINMAXINFO:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_NCCALCSIZE:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM:
+    case WM_DROPFILES:
+      return Crossing::refused;
+  }
+  // A long parameter as Windows 3.x has it is 32 bits; anything wider is a pointer.
+  return lParam == LPARAM(int32_t(lParam)) ? Crossing::number : Crossing::refused;
+}
+
+}  // namespace w16::session

@@ -1,0 +1,407 @@
+// The session socket: this process's listener, which answers other processes' requests
+// from its window list, and the client side, which reaches theirs through proxies.
+//
+// Each process listens on a socket of its own in the session folder; a client connects,
+// checks that the listener runs as the same user (the listener checks the client too),
+// sends one request and reads one reply. While a client waits, it answers requests that
+// arrive for its own windows, so two processes sending to each other never deadlock.
+#include "shell/session.h"
+
+#include <w16/kernel_text.h>
+#include <w16/winuser.h>
+
+#include "kernel/handle_table.h"
+#include "shell/session_protocol.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace w16::session {
+
+namespace {
+
+// A peer has this long between the bytes of one frame, and a request this long to be
+// answered, before the connection is dropped.
+constexpr int kFrameWaitMs = 2000;
+constexpr int kReplyWaitMs = 60000;
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  Fd& operator=(Fd&& o) noexcept {
+    std::swap(fd_, o.fd_);
+    return *this;
+  }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+bool make_address(const std::string& path, sockaddr_un& addr) {
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  return true;
+}
+
+bool peer_ok(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred &&
+         peer_is_trusted(cred.uid, geteuid());
+}
+
+bool wait_for(int fd, short events, int ms) {
+  pollfd p{fd, events, 0};
+  int r;
+  do r = poll(&p, 1, ms);
+  while (r < 0 && errno == EINTR);
+  return r > 0 && (p.revents & (events | POLLHUP));
+}
+
+bool write_all(int fd, const std::vector<uint8_t>& bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && wait_for(fd, POLLOUT, kFrameWaitMs)) continue;
+    if (n <= 0) return false;
+    at += size_t(n);
+  }
+  return true;
+}
+
+bool read_exact(int fd, uint8_t* into, size_t size) {
+  size_t at = 0;
+  while (at < size) {
+    if (!wait_for(fd, POLLIN, kFrameWaitMs)) return false;
+    ssize_t n = recv(fd, into + at, size - at, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return false;
+    at += size_t(n);
+  }
+  return true;
+}
+
+// One frame's body; empty when the peer stops early or announces a body out of bounds.
+std::optional<std::vector<uint8_t>> read_frame(int fd) {
+  uint8_t head[4];
+  if (!read_exact(fd, head, 4)) return std::nullopt;
+  uint32_t size = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
+                  uint32_t(head[3]) << 24;
+  if (size == 0 || size > kMaxBody) return std::nullopt;
+  std::vector<uint8_t> body(size);
+  if (!read_exact(fd, body.data(), size)) return std::nullopt;
+  return body;
+}
+
+// --- the listener ---
+
+struct Listener {
+  Fd fd;
+  std::string path;
+  bool tried = false;
+  ~Listener() {
+    if (fd) unlink(path.c_str());
+  }
+};
+
+Listener& listener() {
+  static Listener l;
+  return l;
+}
+
+void start_listening(Listener& l) {
+  std::optional<std::string> folder = session_folder();
+  if (!folder) return;
+  for (int n = 0; n < 100; ++n) {
+    std::string path = *folder + "/" + std::to_string(getpid()) + "." + std::to_string(n) + ".sock";
+    sockaddr_un addr;
+    if (!make_address(path, addr)) return;
+    Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) return;
+    if (bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      if (errno == EADDRINUSE) continue;
+      return;
+    }
+    chmod(path.c_str(), 0600);
+    if (listen(fd.get(), 16) != 0) {
+      unlink(path.c_str());
+      return;
+    }
+    l.fd = std::move(fd);
+    l.path = path;
+    return;
+  }
+}
+
+bool is_top_level(HWND h) { return IsWindow(h) && !(GetWindowLong(h, GWL_STYLE) & WS_CHILD); }
+
+struct FindQuery {
+  const Request* request;
+  HWND found = 0;
+};
+
+BOOL CALLBACK match_window(HWND h, LPARAM data) {
+  auto* q = reinterpret_cast<FindQuery*>(data);
+  char text[256];
+  if (q->request->has_class) {
+    GetClassName(h, text, sizeof text);
+    if (lstrcmpi(text, q->request->class_name.c_str()) != 0) return TRUE;
+  }
+  if (q->request->has_title) {
+    std::string title(size_t(GetWindowTextLength(h)) + 1, '\0');
+    GetWindowText(h, title.data(), int(title.size()));
+    if (lstrcmpi(title.c_str(), q->request->title.c_str()) != 0) return TRUE;
+  }
+  q->found = h;
+  return FALSE;
+}
+
+LRESULT deliver(const Request& q) {
+  LPARAM lParam = q.lparam_is_text ? reinterpret_cast<LPARAM>(q.text.c_str()) : LPARAM(q.lparam);
+  return SendMessage(q.window, q.message, q.wparam, lParam);
+}
+
+// A message crosses as it was sent: text where the message carries text, a number where
+// it carries none, and nothing else.
+bool acceptable(const Request& q) {
+  Crossing c = crossing_of(q.message, q.lparam_is_text ? 0 : LPARAM(q.lparam));
+  return is_top_level(q.window) && (c == (q.lparam_is_text ? Crossing::text : Crossing::number) ||
+                                    (c == Crossing::text && q.lparam == 0));
+}
+
+void serve_connection(int fd) {
+  if (!peer_ok(fd)) return;
+  std::optional<std::vector<uint8_t>> body = read_frame(fd);
+  if (!body) return;
+  std::optional<Request> q = decode_request(*body);
+  if (!q) return;
+  uint32_t value = 0;
+  switch (q->kind) {
+    case RequestKind::find: {
+      FindQuery fq{&*q};
+      EnumWindows(match_window, reinterpret_cast<LPARAM>(&fq));
+      value = fq.found;
+      break;
+    }
+    case RequestKind::send:
+      if (acceptable(*q)) value = uint32_t(deliver(*q));
+      break;
+    case RequestKind::post:
+      if (acceptable(*q)) {
+        // The sender does not wait for the message to be handled.
+        write_all(fd, encode_reply({q->kind, 1}));
+        deliver(*q);
+        return;
+      }
+      break;
+    case RequestKind::is_window:
+      value = is_top_level(q->window);
+      break;
+    case RequestKind::bring_to_top:
+      if (is_top_level(q->window)) {
+        BringWindowToTop(q->window);
+        value = 1;
+      }
+      break;
+  }
+  write_all(fd, encode_reply({q->kind, value}));
+}
+
+// --- the client ---
+
+struct Proxy {
+  std::string socket_path;
+  HWND remote;
+};
+
+HandleTable<Proxy>& proxies() {
+  static HandleTable<Proxy> table(kFirstProxy, kLastProxy);
+  return table;
+}
+
+Fd connect_to(const std::string& path) {
+  sockaddr_un addr;
+  if (!make_address(path, addr)) return Fd();
+  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return Fd();
+  if (connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    // A socket nobody listens on is left by a process that ended without tidying up.
+    if (errno == ECONNREFUSED) unlink(path.c_str());
+    return Fd();
+  }
+  if (!peer_ok(fd.get())) return Fd();
+  return fd;
+}
+
+// Sends a request and waits for its reply, answering this process's own callers
+// meanwhile.
+std::optional<uint32_t> exchange(const std::string& path, const Request& q) {
+  std::vector<uint8_t> frame = encode_request(q);
+  if (frame.empty()) return std::nullopt;
+  Fd fd = connect_to(path);
+  if (!fd || !write_all(fd.get(), frame)) return std::nullopt;
+  int own = listener().fd ? listener().fd.get() : -1;
+  for (int waited = 0; waited < kReplyWaitMs;) {
+    pollfd p[2] = {{fd.get(), POLLIN, 0}, {own, POLLIN, 0}};
+    int r = poll(p, own >= 0 ? 2 : 1, 100);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return std::nullopt;
+    if (r == 0) {
+      waited += 100;
+      continue;
+    }
+    if (p[0].revents) {
+      std::optional<std::vector<uint8_t>> body = read_frame(fd.get());
+      if (!body) return std::nullopt;
+      std::optional<Reply> reply = decode_reply(*body);
+      if (!reply || reply->kind != q.kind) return std::nullopt;
+      return reply->value;
+    }
+    if (p[1].revents & POLLIN) serve_pending();
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> other_sockets() {
+  std::vector<std::string> paths;
+  std::optional<std::string> folder = session_folder();
+  if (!folder) return paths;
+  DIR* dir = opendir(folder->c_str());
+  if (!dir) return paths;
+  while (dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.size() < 6 || name.compare(name.size() - 5, 5, ".sock") != 0) continue;
+    std::string path = *folder + "/" + name;
+    if (path == listener().path) continue;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) continue;
+    paths.push_back(path);
+  }
+  closedir(dir);
+  return paths;
+}
+
+HWND proxy_for(const std::string& path, HWND remote) {
+  HWND found = 0;
+  proxies().for_each([&](HANDLE h, Proxy& p) {
+    if (!found && p.remote == remote && p.socket_path == path) found = h;
+  });
+  return found ? found : proxies().add(Proxy{path, remote});
+}
+
+std::optional<uint32_t> to_proxy(HWND proxy, Request q) {
+  Proxy* p = proxies().get(proxy);
+  if (!p) return std::nullopt;
+  q.window = p->remote;
+  std::string path = p->socket_path;  // a nested call may drop the proxy meanwhile
+  std::optional<uint32_t> value = exchange(path, q);
+  if (!value) proxies().remove(proxy);
+  return value;
+}
+
+std::optional<Request> message_request(RequestKind kind, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Request q;
+  q.kind = kind;
+  q.message = msg;
+  q.wparam = wParam;
+  switch (crossing_of(msg, lParam)) {
+    case Crossing::text:
+      if (lParam) {
+        q.lparam_is_text = true;
+        q.text = reinterpret_cast<const char*>(lParam);
+      }
+      break;
+    case Crossing::number:
+      q.lparam = int32_t(lParam);
+      break;
+    case Crossing::refused:
+      return std::nullopt;
+  }
+  return q;
+}
+
+}  // namespace
+
+int listen_fd() {
+  Listener& l = listener();
+  if (!l.tried) {
+    l.tried = true;
+    start_listening(l);
+  }
+  return l.fd ? l.fd.get() : -1;
+}
+
+void serve_pending() {
+  int fd = listen_fd();
+  if (fd < 0) return;
+  for (;;) {
+    Fd conn(accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
+    if (!conn) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;
+    }
+    serve_connection(conn.get());
+  }
+}
+
+HWND find_remote_window(LPCSTR class_name, LPCSTR title) {
+  if (class_name && IS_INTRESOURCE(class_name)) return 0;
+  Request q;
+  q.kind = RequestKind::find;
+  q.has_class = class_name != nullptr;
+  q.has_title = title != nullptr;
+  if (class_name) q.class_name = class_name;
+  if (title) q.title = title;
+  listen_fd();
+  for (const std::string& path : other_sockets()) {
+    std::optional<uint32_t> found = exchange(path, q);
+    if (found && *found) return proxy_for(path, HWND(*found));
+  }
+  return 0;
+}
+
+LRESULT send_remote(HWND proxy, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::optional<Request> q = message_request(RequestKind::send, msg, wParam, lParam);
+  if (!q) return 0;
+  std::optional<uint32_t> value = to_proxy(proxy, *q);
+  return value ? LRESULT(int32_t(*value)) : 0;
+}
+
+BOOL post_remote(HWND proxy, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::optional<Request> q = message_request(RequestKind::post, msg, wParam, lParam);
+  if (!q) return FALSE;
+  std::optional<uint32_t> value = to_proxy(proxy, *q);
+  return value && *value ? TRUE : FALSE;
+}
+
+BOOL remote_is_window(HWND proxy) {
+  Request q;
+  q.kind = RequestKind::is_window;
+  std::optional<uint32_t> value = to_proxy(proxy, q);
+  if (value && !*value) proxies().remove(proxy);
+  return value && *value ? TRUE : FALSE;
+}
+
+void bring_remote_to_top(HWND proxy) {
+  Request q;
+  q.kind = RequestKind::bring_to_top;
+  to_proxy(proxy, q);
+}
+
+}  // namespace w16::session

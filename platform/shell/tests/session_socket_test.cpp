@@ -1,0 +1,271 @@
+// The session socket: the private folder, a peer's garbage, and two processes that find
+// each other's windows and hand each other command lines.
+#include <gtest/gtest.h>
+
+#include <w16/host.h>
+#include <w16/windows.h>
+
+#include "shell/session.h"
+#include "shell/session_protocol.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace w16::session;
+
+constexpr const char* kPeerVar = "W16_SESSION_PEER_READY_FD";
+
+// Every test has a session folder of its own inside its own layer home.
+std::string private_session() {
+  std::string dir = std::string(getenv("W16_HOME")) + "/session";
+  mkdir(dir.c_str(), 0700);
+  setenv("W16_SESSION_DIR", dir.c_str(), 1);
+  return dir;
+}
+
+void start_screen() {
+  W16ScreenSettings s{640, 480, 96, 96, 0, 1};
+  w16_host_start(W16_HOST_HEADLESS, &s);
+}
+
+struct Received {
+  std::vector<std::string> texts;
+  std::vector<LPARAM> numbers;
+};
+Received g_received;
+
+LRESULT record_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == kHandOverCommandLine) {
+    g_received.texts.push_back(l ? reinterpret_cast<const char*>(l) : "(null)");
+    return 7;
+  }
+  if (m == WM_USER + 9) {
+    g_received.numbers.push_back(l);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+HWND make_window(const char* cls, const char* title, WNDPROC proc) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = cls;
+  RegisterClass(&wc);
+  return CreateWindow(cls, title, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0, 0, nullptr);
+}
+
+TEST(SessionFolder, OnlyAPrivateFolderOfOursIsUsed) {
+  std::string home = getenv("W16_HOME");
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+    bool usable;
+  };
+  const Case cases[] = {
+      {"missing, so made", [](const std::string&) {}, true},
+      {"private", [](const std::string& p) { mkdir(p.c_str(), 0700); }, true},
+      {"open to the group", [](const std::string& p) { mkdir(p.c_str(), 0750); chmod(p.c_str(), 0750); }, false},
+      {"open to all", [](const std::string& p) { mkdir(p.c_str(), 0777); chmod(p.c_str(), 0777); }, false},
+      {"a file", [](const std::string& p) { close(creat(p.c_str(), 0600)); }, false},
+      {"a link to a private folder",
+       [](const std::string& p) {
+         mkdir((p + ".real").c_str(), 0700);
+         symlink((p + ".real").c_str(), p.c_str());
+       },
+       false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string path = home + "/s" + std::to_string(n++);
+    c.make(path);
+    setenv("W16_SESSION_DIR", path.c_str(), 1);
+    std::optional<std::string> folder = session_folder();
+    EXPECT_EQ(folder.has_value(), c.usable) << c.name;
+    if (c.usable) {
+      struct stat st;
+      ASSERT_EQ(lstat(path.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << c.name;
+    }
+  }
+  EXPECT_FALSE(folder_is_private(home + "/s1", getuid() + 1));
+}
+
+// Writes raw bytes to this process's own listener and lets it serve them.
+class OwnListener : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = private_session();
+    start_screen();
+    ASSERT_GE(listen_fd(), 0);
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().extension() == ".sock") socket_path = e.path().string();
+    ASSERT_FALSE(socket_path.empty());
+  }
+
+  // Sends the bytes, serves them, and answers what came back (empty: the connection was
+  // closed without a reply).
+  std::vector<uint8_t> exchange(const std::vector<uint8_t>& bytes) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    socket_path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    if (!bytes.empty()) {
+      EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    shutdown(fd, SHUT_WR);
+    serve_pending();
+    std::vector<uint8_t> reply;
+    uint8_t buf[64];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) reply.insert(reply.end(), buf, buf + n);
+    close(fd);
+    return reply;
+  }
+
+  std::string folder, socket_path;
+};
+
+TEST_F(OwnListener, GarbageIsDroppedAndTheListenerGoesOn) {
+  HWND w = make_window("KvGarbage", "Garbage", record_proc);
+  ASSERT_TRUE(w);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"nothing", {}},
+      {"half a length", {5, 0}},
+      {"empty body", {0, 0, 0, 0}},
+      {"body beyond the limit", {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3}},
+      {"body shorter than announced", {20, 0, 0, 0, 1, 0}},
+      {"unknown kind", {1, 0, 0, 0, 42}},
+      {"text running past the body", {11, 0, 0, 0, 2, uint8_t(w), uint8_t(w >> 8), 0x14, 4, 0, 0, 1, 0xFF, 0xFF, 'x'}},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(exchange(c.bytes).empty()) << c.name;
+  EXPECT_TRUE(g_received.texts.empty());
+
+  Request find;
+  find.kind = RequestKind::find;
+  find.has_class = true;
+  find.class_name = "KVGARBAGE";
+  std::vector<uint8_t> reply = exchange(encode_request(find));
+  ASSERT_EQ(reply.size(), 9u);
+  EXPECT_EQ(reply[4], 0x81);
+  EXPECT_EQ(reply[5] | reply[6] << 8, w);
+
+  // A message whose lParam is a pointer here cannot be asked for from outside either.
+  Request send;
+  send.kind = RequestKind::send;
+  send.window = w;
+  send.message = kHandOverCommandLine;
+  send.lparam = 0x1234;
+  reply = exchange(encode_request(send));
+  ASSERT_EQ(reply.size(), 9u);
+  EXPECT_EQ(reply[5], 0);
+  EXPECT_TRUE(g_received.texts.empty());
+  DestroyWindow(w);
+}
+
+TEST(Session, NothingIsFoundWhenNoOtherProcessListens) {
+  private_session();
+  start_screen();
+  HWND w = make_window("KvAlone", "Alone", record_proc);
+  EXPECT_EQ(find_remote_window("KvAlone", nullptr), 0);  // this process's own windows are USER's
+  EXPECT_EQ(send_remote(kFirstProxy, kHandOverCommandLine, 0, LPARAM("x")), 0);
+  EXPECT_FALSE(post_remote(kFirstProxy, WM_CLOSE, 0, 0));
+  EXPECT_FALSE(remote_is_window(kFirstProxy));
+  DestroyWindow(w);
+}
+
+// The other process of the test below: shows a window, hands the parent a command line
+// back while it handles the one it was given, and ends when it has been given one.
+LRESULT peer_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == kHandOverCommandLine) {
+    g_received.texts.push_back(reinterpret_cast<const char*>(l));
+    HWND parent = find_remote_window("kvsessionparent", "SESSION PARENT");
+    if (!parent) return 1;
+    post_remote(parent, WM_USER + 9, 0, 99);
+    return 1000 + send_remote(parent, kHandOverCommandLine, 0, LPARAM("back from the peer"));
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST(SessionPeerProcess, AnswersAndCallsBack) {
+  const char* ready = getenv(kPeerVar);
+  if (!ready) GTEST_SKIP() << "started only by the two-process test";
+  start_screen();
+  HWND w = make_window("KvSessionPeer", "Peer Frame", peer_proc);
+  ASSERT_TRUE(w);
+  int fd = listen_fd();
+  ASSERT_GE(fd, 0);
+  int ready_fd = atoi(ready);
+  ASSERT_EQ(write(ready_fd, "r", 1), 1);
+  close(ready_fd);
+  while (g_received.texts.empty()) {
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 20000), 1) << "the parent never called";
+    serve_pending();
+  }
+  EXPECT_EQ(g_received.texts[0], "C:\\DATA\\SALES.KDF /P");
+  DestroyWindow(w);
+}
+
+TEST(Session, TwoProcessesFindEachOtherAndHandOverCommandLines) {
+  private_session();
+  start_screen();
+  HWND own = make_window("KvSessionParent", "Session Parent", record_proc);
+  ASSERT_TRUE(own);
+  ASSERT_GE(listen_fd(), 0);
+
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  setenv(kPeerVar, std::to_string(pipe_fds[1]).c_str(), 1);
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    execl(self.c_str(), self.c_str(), "--gtest_filter=SessionPeerProcess.*", nullptr);
+    _exit(127);
+  }
+  unsetenv(kPeerVar);
+  close(pipe_fds[1]);
+  ASSERT_GT(child, 0);
+  char c;
+  ASSERT_EQ(read(pipe_fds[0], &c, 1), 1) << "the peer did not start";
+  close(pipe_fds[0]);
+
+  EXPECT_EQ(find_remote_window("KvSessionPeer", "Another Title"), 0);
+  EXPECT_EQ(find_remote_window(MAKEINTRESOURCE(0xC001), nullptr), 0);
+  HWND peer = find_remote_window("KVSESSIONPEER", "peer frame");
+  ASSERT_TRUE(is_proxy(peer));
+  EXPECT_EQ(find_remote_window(nullptr, "Peer Frame"), peer);
+  EXPECT_TRUE(remote_is_window(peer));
+  int on_stack = 0;
+  EXPECT_EQ(send_remote(peer, WM_USER + 9, 0, reinterpret_cast<LPARAM>(&on_stack)), 0);
+
+  EXPECT_EQ(send_remote(peer, kHandOverCommandLine, 0, LPARAM("C:\\DATA\\SALES.KDF /P")), 1007);
+  EXPECT_EQ(g_received.texts, std::vector<std::string>{"back from the peer"});
+  EXPECT_EQ(g_received.numbers, std::vector<LPARAM>{99});
+
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(remote_is_window(peer));
+  EXPECT_EQ(find_remote_window("KvSessionPeer", nullptr), 0);
+  DestroyWindow(own);
+}
+
+}  // namespace

@@ -1,0 +1,576 @@
+// The COMBOBOX class: simple, drop-down and drop-down-list combo boxes, made of an EDIT
+// child (id 1001) and a list (id 1000) that the application may reach and subclass as in
+// Windows. The drop-down list is a popup window owned by the combo box.
+#include "user/controls/control_common.h"
+#include "user/dialog_internal.h"
+#include "user/controls/control_messages.h"
+#include "user/controls/list_box.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace w16::controls {
+
+namespace {
+
+constexpr int kListId = 1000;
+constexpr int kEditId = 1001;
+
+struct Combo {
+  HWND edit = 0;
+  HWND list = 0;
+  bool dropped = false;
+  bool extended_ui = false;
+  bool focus = false;        // the combo box (or its edit) has the focus
+  int setting_text = 0;      // the combo box itself is changing the edit's text
+  int field_height = 24;
+  int drop_height = 100;
+  int sel_on_drop = -1;
+};
+
+StateTable<Combo>& combos() {
+  static StateTable<Combo> table;
+  return table;
+}
+
+UINT kind(HWND hwnd) { return UINT(style_of(hwnd) & 3); }
+
+int button_width() { return GetSystemMetrics(SM_CXVSCROLL); }
+
+RECT client_of(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return rc;
+}
+
+RECT button_rect(HWND hwnd, const Combo& c) {
+  RECT rc = client_of(hwnd);
+  return {int16_t(rc.right - button_width()), 0, rc.right, int16_t(c.field_height)};
+}
+
+RECT field_rect(HWND hwnd, const Combo& c) {
+  RECT rc = client_of(hwnd);
+  int right = kind(hwnd) == CBS_SIMPLE ? rc.right : rc.right - button_width() - 2;
+  return {0, 0, int16_t(right), int16_t(c.field_height)};
+}
+
+std::string list_text(HWND list, int i) {
+  if (i < 0) return {};
+  int len = int(SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0));
+  if (len < 0) return {};
+  std::string s(size_t(len) + sizeof(uintptr_t) + 1, '\0');
+  SendMessage(list, LB_GETTEXT, WPARAM(i), LPARAM(s.data()));
+  s.resize(strnlen(s.c_str(), s.size()));
+  return s;
+}
+
+void set_edit_text(HWND hwnd, Combo& c, const std::string& text) {
+  if (!c.edit) return;
+  ++c.setting_text;
+  SetWindowText(c.edit, text.c_str());
+  if (Combo* again = combos().get(hwnd)) {
+    --again->setting_text;
+    if (again->focus) SendMessage(again->edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+  }
+}
+
+// The list's selection shows in the edit or the field.
+void show_selection(HWND hwnd, Combo& c) {
+  int sel = int(SendMessage(c.list, LB_GETCURSEL, 0, 0));
+  if (c.edit) set_edit_text(hwnd, c, list_text(c.list, sel));
+  else InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+bool has_strings(HWND hwnd) {
+  DWORD s = style_of(hwnd);
+  return !(s & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (s & CBS_HASSTRINGS);
+}
+
+void drop(HWND hwnd, Combo& c) {
+  if (c.dropped || kind(hwnd) == CBS_SIMPLE) return;
+  notify_parent(hwnd, CBN_DROPDOWN);
+  Combo* again = combos().get(hwnd);
+  if (!again) return;
+  c.sel_on_drop = int(SendMessage(c.list, LB_GETCURSEL, 0, 0));
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  int width = wr.right - wr.left;
+  int height = std::max(c.drop_height, 20);
+  int y = wr.bottom;
+  if (y + height > GetSystemMetrics(SM_CYSCREEN)) y = std::max(0, wr.top - height);
+  SetWindowPos(c.list, HWND_TOP, wr.left, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  c.dropped = true;
+  SetCapture(c.list);
+}
+
+void close_up(HWND hwnd, Combo& c, bool ok) {
+  if (!c.dropped) return;
+  c.dropped = false;
+  if (GetCapture() == c.list) ReleaseCapture();
+  ShowWindow(c.list, SW_HIDE);
+  if (!ok) {
+    int now = int(SendMessage(c.list, LB_GETCURSEL, 0, 0));
+    if (now != c.sel_on_drop) {
+      SendMessage(c.list, LB_SETCURSEL, WPARAM(c.sel_on_drop), 0);
+      show_selection(hwnd, c);
+    }
+  }
+  notify_parent(hwnd, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
+  if (!combos().get(hwnd)) return;
+  notify_parent(hwnd, CBN_CLOSEUP);
+  if (Combo* again = combos().get(hwnd)) {
+    if (again->edit && again->focus) SendMessage(again->edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+    InvalidateRect(hwnd, nullptr, FALSE);
+  }
+}
+
+// Moves the selection by the keyboard without dropping the list.
+void step_selection(HWND hwnd, Combo& c, UINT vk) {
+  int n = int(SendMessage(c.list, LB_GETCOUNT, 0, 0));
+  if (n <= 0) return;
+  int cur = int(SendMessage(c.list, LB_GETCURSEL, 0, 0));
+  int to = cur;
+  switch (vk) {
+    case VK_UP: case VK_LEFT: to = cur < 0 ? 0 : cur - 1; break;
+    case VK_DOWN: case VK_RIGHT: to = cur < 0 ? 0 : cur + 1; break;
+    case VK_PRIOR: to = cur - 8; break;
+    case VK_NEXT: to = cur + 8; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+  }
+  to = std::clamp(to, 0, n - 1);
+  if (to == cur) return;
+  SendMessage(c.list, LB_SETCURSEL, WPARAM(to), 0);
+  show_selection(hwnd, c);
+  if (combos().get(hwnd)) notify_parent(hwnd, CBN_SELCHANGE);
+}
+
+void paint(HWND hwnd, HDC dc, Combo& c) {
+  RECT rc = client_of(hwnd);
+  HBRUSH back = parent_color(hwnd, dc, CTLCOLOR_EDIT);
+  COLORREF text_color = GetTextColor(dc);
+  if (kind(hwnd) == CBS_SIMPLE) return;
+  RECT field = field_rect(hwnd, c);
+  if (!c.edit) {
+    FillRect(dc, &field, back);
+    frame_rect(dc, field, COLOR_WINDOWFRAME);
+    RECT in = field;
+    InflateRect(&in, -2, -2);
+    int sel = int(SendMessage(c.list, LB_GETCURSEL, 0, 0));
+    DWORD s = style_of(hwnd);
+    if (s & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+      DRAWITEMSTRUCT dis{};
+      dis.CtlType = ODT_COMBOBOX;
+      dis.CtlID = UINT(GetWindowWord(hwnd, GWW_ID));
+      dis.itemID = UINT(sel);
+      dis.itemAction = ODA_DRAWENTIRE;
+      dis.itemState = c.focus ? (ODS_SELECTED | ODS_FOCUS) : 0;
+      dis.hwndItem = hwnd;
+      dis.hDC = dc;
+      dis.rcItem = in;
+      dis.itemData = sel >= 0 ? uintptr_t(SendMessage(c.list, LB_GETITEMDATA, WPARAM(sel), 0)) : 0;
+      SendMessage(GetParent(hwnd), WM_DRAWITEM, dis.CtlID, LPARAM(&dis));
+    } else {
+      std::string text = list_text(c.list, sel);
+      SelectObject(dc, control_font(hwnd));
+      SetBkMode(dc, TRANSPARENT);
+      if (c.focus && !c.dropped) {
+        FillRect(dc, &in, system_brush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      } else {
+        SetTextColor(dc, IsWindowEnabled(hwnd) ? text_color : GetSysColor(COLOR_GRAYTEXT));
+      }
+      RECT t = in;
+      t.left = int16_t(t.left + 1);
+      DrawText(dc, text.c_str(), int(text.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+      if (c.focus && !c.dropped) DrawFocusRect(dc, &in);
+    }
+  }
+  // The drop-down button: a grey box with the arrow.
+  RECT b = button_rect(hwnd, c);
+  fill_rect(dc, b, COLOR_BTNFACE);
+  frame_rect(dc, b, COLOR_WINDOWFRAME);
+  int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+  HBRUSH arrow = system_brush(COLOR_BTNTEXT);
+  for (int i = 0; i < 4; ++i) {
+    RECT line{int16_t(cx - 3 + i), int16_t(cy - 2 + i), int16_t(cx + 4 - i), int16_t(cy - 1 + i)};
+    FillRect(dc, &line, arrow);
+  }
+  (void)rc;
+}
+
+void layout(HWND hwnd, Combo& c) {
+  RECT rc = client_of(hwnd);
+  if (c.edit) {
+    RECT f = field_rect(hwnd, c);
+    MoveWindow(c.edit, 0, 0, f.right, c.field_height, TRUE);
+  }
+  if (kind(hwnd) == CBS_SIMPLE && c.list)
+    MoveWindow(c.list, 0, c.field_height, rc.right, std::max(0, rc.bottom - c.field_height), TRUE);
+}
+
+}  // namespace
+
+// The list of a combo box: the dropped-down list ends on a click.
+LRESULT combo_list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND combo = list_combo(hwnd);
+  Combo* c = combos().get(combo);
+  if (!c || !c->dropped) {
+    if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    return list_box_proc(hwnd, msg, wParam, lParam);
+  }
+  switch (msg) {
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      POINT p{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
+      if (!PtInRect(&rc, p)) {
+        close_up(combo, *c, false);
+        return 0;
+      }
+      return list_box_proc(hwnd, WM_LBUTTONDOWN, wParam, lParam);
+    }
+    case WM_LBUTTONUP: {
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      POINT p{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
+      list_box_proc(hwnd, msg, wParam, lParam);
+      if ((c = combos().get(combo)) && c->dropped) {
+        if (PtInRect(&rc, p)) close_up(combo, *c, true);
+        else SetCapture(hwnd);
+      }
+      return 0;
+    }
+  }
+  return list_box_proc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    combos().make(hwnd);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+  Combo* c = combos().get(hwnd);
+  if (!c) return DefWindowProc(hwnd, msg, wParam, lParam);
+  DWORD s = style_of(hwnd);
+  switch (msg) {
+    case WM_CREATE: {
+      auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+      HDC dc = GetDC(hwnd);
+      HGDIOBJ old = SelectObject(dc, control_font(hwnd));
+      TEXTMETRIC tm;
+      GetTextMetrics(dc, &tm);
+      SelectObject(dc, old);
+      ReleaseDC(hwnd, dc);
+      c->field_height = tm.tmHeight + 8;
+      HINSTANCE inst = cs->hInstance;
+      DWORD list_style = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT;
+      if (s & CBS_DISABLENOSCROLL) list_style |= LBS_DISABLENOSCROLL;
+      if (kind(hwnd) != CBS_DROPDOWNLIST) {
+        DWORD es = WS_CHILD | WS_VISIBLE | WS_BORDER;
+        if (s & CBS_AUTOHSCROLL) es |= ES_AUTOHSCROLL;
+        if (s & CBS_OEMCONVERT) es |= ES_OEMCONVERT;
+        c->edit = CreateWindow("EDIT", "", es, 0, 0, 10, c->field_height, hwnd, HMENU(kEditId),
+                               inst, nullptr);
+      }
+      if (!(c = combos().get(hwnd))) return -1;
+      if (kind(hwnd) == CBS_SIMPLE) {
+        c->list = CreateWindow("ComboLBox", "", WS_CHILD | WS_VISIBLE | list_style, 0,
+                               c->field_height, cs->cx, std::max(0, cs->cy - c->field_height),
+                               hwnd, HMENU(kListId), inst, reinterpret_cast<LPVOID>(uintptr_t(hwnd)));
+      } else {
+        c->drop_height = std::max(0, cs->cy - c->field_height);
+        c->list = CreateWindow("ComboLBox", "", WS_POPUP | list_style, 0, 0, cs->cx,
+                               c->drop_height, hwnd, 0, inst,
+                               reinterpret_cast<LPVOID>(uintptr_t(hwnd)));
+      }
+      if (!(c = combos().get(hwnd)) || !c->list) return -1;
+      list_set_combo(c->list, hwnd);
+      if (kind(hwnd) != CBS_SIMPLE)
+        SetWindowPos(hwnd, 0, 0, 0, cs->cx, c->field_height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if ((c = combos().get(hwnd))) layout(hwnd, *c);
+      return 0;
+    }
+    case WM_DESTROY:
+      if (c->list && !(GetWindowLong(c->list, GWL_STYLE) & WS_CHILD)) DestroyWindow(c->list);
+      return 0;
+    case WM_NCDESTROY:
+      combos().drop(hwnd);
+      forget_control_font(hwnd);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_SIZE:
+      layout(hwnd, *c);
+      return 0;
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      auto* m = reinterpret_cast<MSG*>(lParam);
+      if (c->dropped && m && m->message == WM_KEYDOWN &&
+          (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
+        code |= DLGC_WANTALLKEYS;
+      return code;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      paint(hwnd, dc, *c);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_SETFONT:
+      set_control_font(hwnd, HFONT(wParam));
+      if (c->edit) SendMessage(c->edit, WM_SETFONT, wParam, lParam);
+      if ((c = combos().get(hwnd)) && c->list) SendMessage(c->list, WM_SETFONT, wParam, lParam);
+      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return LRESULT(control_font(hwnd) == GetStockObject(SYSTEM_FONT) ? 0 : control_font(hwnd));
+    case WM_ENABLE:
+      if (c->edit) EnableWindow(c->edit, BOOL(wParam));
+      if ((c = combos().get(hwnd)) && c->list) EnableWindow(c->list, BOOL(wParam));
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_SETFOCUS:
+      if (c->edit) {
+        SetFocus(c->edit);
+        return 0;
+      }
+      user::dialog_focus_moved(hwnd);
+      if (!(c = combos().get(hwnd))) return 0;
+      if (!c->focus) {
+        c->focus = true;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        notify_parent(hwnd, CBN_SETFOCUS);
+      }
+      return 0;
+    case WM_KILLFOCUS: {
+      HWND to = HWND(wParam);
+      if (c->edit || to == c->list) return 0;
+      if (c->dropped) close_up(hwnd, *c, false);
+      if (!(c = combos().get(hwnd))) return 0;
+      c->focus = false;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      notify_parent(hwnd, CBN_KILLFOCUS);
+      return 0;
+    }
+    case WM_COMMAND: {
+      HWND from = HWND(LOWORD(lParam));
+      int code = int(int16_t(HIWORD(lParam)));
+      if (from == c->edit && c->edit) {
+        switch (code) {
+          case EN_CHANGE:
+            if (!c->setting_text) notify_parent(hwnd, CBN_EDITCHANGE);
+            break;
+          case EN_UPDATE:
+            if (!c->setting_text) notify_parent(hwnd, CBN_EDITUPDATE);
+            break;
+          case EN_SETFOCUS:
+            if (!c->focus) {
+              c->focus = true;
+              SendMessage(c->edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+              notify_parent(hwnd, CBN_SETFOCUS);
+            }
+            break;
+          case EN_KILLFOCUS:
+            if (c->dropped) close_up(hwnd, *c, false);
+            if ((c = combos().get(hwnd)) && c->focus) {
+              c->focus = false;
+              notify_parent(hwnd, CBN_KILLFOCUS);
+            }
+            break;
+          case EN_ERRSPACE:
+            notify_parent(hwnd, CBN_ERRSPACE);
+            break;
+        }
+        return 0;
+      }
+      if (from == c->list && c->list) {
+        switch (code) {
+          case LBN_SELCHANGE:
+            show_selection(hwnd, *c);
+            if (combos().get(hwnd)) notify_parent(hwnd, CBN_SELCHANGE);
+            break;
+          case LBN_DBLCLK:
+            notify_parent(hwnd, CBN_DBLCLK);
+            break;
+          case LBN_ERRSPACE:
+            notify_parent(hwnd, CBN_ERRSPACE);
+            break;
+        }
+      }
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (kind(hwnd) == CBS_SIMPLE) return 0;
+      POINT p{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
+      RECT b = button_rect(hwnd, *c);
+      if (kind(hwnd) == CBS_DROPDOWN && !PtInRect(&b, p)) return 0;
+      if (GetFocus() != (c->edit ? c->edit : hwnd)) SetFocus(c->edit ? c->edit : hwnd);
+      if (!(c = combos().get(hwnd))) return 0;
+      if (c->dropped) close_up(hwnd, *c, true);
+      else drop(hwnd, *c);
+      return 0;
+    }
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_DOWN || wParam == VK_UP) {
+        if (c->dropped) close_up(hwnd, *c, true);
+        else drop(hwnd, *c);
+        return 0;
+      }
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_KEYDOWN:
+      if (wParam == VK_F4 || (c->extended_ui && wParam == VK_DOWN && !c->dropped)) {
+        if (c->dropped) close_up(hwnd, *c, true);
+        else drop(hwnd, *c);
+        return 0;
+      }
+      if (c->dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+        close_up(hwnd, *c, wParam == VK_RETURN);
+        return 0;
+      }
+      if (c->dropped) {
+        SendMessage(c->list, WM_KEYDOWN, wParam, lParam);
+        return 0;
+      }
+      step_selection(hwnd, *c, wParam);
+      return 0;
+    case WM_CHAR:
+      if (!c->edit && wParam >= ' ') {
+        // Type-ahead on the first letter.
+        int n = int(SendMessage(c->list, LB_GETCOUNT, 0, 0));
+        int cur = int(SendMessage(c->list, LB_GETCURSEL, 0, 0));
+        char want = to_lower_ansi(char(wParam));
+        for (int k = 1; has_strings(hwnd) && k <= n; ++k) {
+          int i = (cur + k + n) % n;
+          std::string t = list_text(c->list, i);
+          if (!t.empty() && to_lower_ansi(t[0]) == want) {
+            SendMessage(c->list, LB_SETCURSEL, WPARAM(i), 0);
+            if ((c = combos().get(hwnd))) show_selection(hwnd, *c);
+            notify_parent(hwnd, CBN_SELCHANGE);
+            break;
+          }
+        }
+      }
+      return 0;
+    case WM_SETTEXT:
+      if (c->edit) {
+        set_edit_text(hwnd, *c, lParam ? reinterpret_cast<const char*>(lParam) : "");
+        return TRUE;
+      } else {
+        int i = int(SendMessage(c->list, LB_FINDSTRINGEXACT, WPARAM(-1), lParam));
+        if (i < 0) return CB_ERR;
+        SendMessage(c->list, LB_SETCURSEL, WPARAM(i), 0);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+      }
+    case WM_GETTEXT:
+      if (c->edit) return SendMessage(c->edit, WM_GETTEXT, wParam, lParam);
+      if (wParam && lParam) {
+        std::string t = list_text(c->list, int(SendMessage(c->list, LB_GETCURSEL, 0, 0)));
+        size_t n = std::min(t.size(), size_t(wParam) - 1);
+        memcpy(reinterpret_cast<char*>(lParam), t.data(), n);
+        reinterpret_cast<char*>(lParam)[n] = 0;
+        return LRESULT(n);
+      }
+      return 0;
+    case WM_GETTEXTLENGTH:
+      if (c->edit) return SendMessage(c->edit, WM_GETTEXTLENGTH, 0, 0);
+      return LRESULT(list_text(c->list, int(SendMessage(c->list, LB_GETCURSEL, 0, 0))).size());
+    case WM_CUT: case WM_COPY: case WM_PASTE: case WM_CLEAR: case WM_UNDO:
+      return c->edit ? SendMessage(c->edit, msg, wParam, lParam) : 0;
+    case WM_MEASUREITEM: case WM_DRAWITEM: case WM_DELETEITEM: case WM_COMPAREITEM:
+      return SendMessage(GetParent(hwnd), msg, WPARAM(GetWindowWord(hwnd, GWW_ID)), lParam);
+
+    case CB_GETEDITSEL:
+      if (!c->edit) return CB_ERR;
+      return SendMessage(c->edit, EM_GETSEL, 0, 0);
+    case CB_SETEDITSEL:
+      if (!c->edit) return CB_ERR;
+      SendMessage(c->edit, EM_SETSEL, 0, lParam);
+      return TRUE;
+    case CB_LIMITTEXT:
+      if (!c->edit) return CB_ERR;
+      SendMessage(c->edit, EM_LIMITTEXT, wParam, 0);
+      return TRUE;
+    case CB_ADDSTRING: return SendMessage(c->list, LB_ADDSTRING, wParam, lParam);
+    case CB_INSERTSTRING: return SendMessage(c->list, LB_INSERTSTRING, wParam, lParam);
+    case CB_DELETESTRING: return SendMessage(c->list, LB_DELETESTRING, wParam, lParam);
+    case CB_DIR: return SendMessage(c->list, LB_DIR, wParam, lParam);
+    case CB_GETCOUNT: return SendMessage(c->list, LB_GETCOUNT, wParam, lParam);
+    case CB_GETCURSEL: return SendMessage(c->list, LB_GETCURSEL, wParam, lParam);
+    case CB_GETLBTEXT: return SendMessage(c->list, LB_GETTEXT, wParam, lParam);
+    case CB_GETLBTEXTLEN: return SendMessage(c->list, LB_GETTEXTLEN, wParam, lParam);
+    case CB_FINDSTRING: return SendMessage(c->list, LB_FINDSTRING, wParam, lParam);
+    case CB_FINDSTRINGEXACT: return SendMessage(c->list, LB_FINDSTRINGEXACT, wParam, lParam);
+    case CB_GETITEMDATA: return SendMessage(c->list, LB_GETITEMDATA, wParam, lParam);
+    case CB_SETITEMDATA: return SendMessage(c->list, LB_SETITEMDATA, wParam, lParam);
+    case CB_RESETCONTENT:
+      SendMessage(c->list, LB_RESETCONTENT, 0, 0);
+      if ((c = combos().get(hwnd))) {
+        if (c->edit) set_edit_text(hwnd, *c, "");
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return CB_OKAY;
+    case CB_SETCURSEL: {
+      LRESULT r = SendMessage(c->list, LB_SETCURSEL, wParam, 0);
+      if ((c = combos().get(hwnd))) show_selection(hwnd, *c);
+      return r;
+    }
+    case CB_SELECTSTRING: {
+      LRESULT r = SendMessage(c->list, LB_SELECTSTRING, wParam, lParam);
+      if (r >= 0 && (c = combos().get(hwnd))) show_selection(hwnd, *c);
+      return r;
+    }
+    case CB_SHOWDROPDOWN:
+      if (wParam) drop(hwnd, *c);
+      else close_up(hwnd, *c, false);
+      return TRUE;
+    case CB_GETDROPPEDSTATE:
+      return c->dropped;
+    case CB_GETDROPPEDCONTROLRECT: {
+      if (!lParam) return CB_ERR;
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      if (kind(hwnd) != CBS_SIMPLE) wr.bottom = int16_t(wr.top + c->field_height + c->drop_height);
+      *reinterpret_cast<RECT*>(lParam) = wr;
+      return CB_OKAY;
+    }
+    case CB_SETITEMHEIGHT:
+      if (int16_t(wParam) == -1) {
+        int h = int(int16_t(LOWORD(lParam)));
+        if (h <= 0 || h > 255) return CB_ERR;
+        c->field_height = h + 2;
+        if (kind(hwnd) != CBS_SIMPLE) {
+          RECT wr;
+          GetWindowRect(hwnd, &wr);
+          SetWindowPos(hwnd, 0, 0, 0, wr.right - wr.left, c->field_height,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if ((c = combos().get(hwnd))) layout(hwnd, *c);
+        return CB_OKAY;
+      }
+      return SendMessage(c->list, LB_SETITEMHEIGHT, wParam, lParam);
+    case CB_GETITEMHEIGHT:
+      if (int16_t(wParam) == -1) return c->field_height - 2;
+      return SendMessage(c->list, LB_GETITEMHEIGHT, wParam, lParam);
+    case CB_SETEXTENDEDUI:
+      c->extended_ui = wParam != 0;
+      return CB_OKAY;
+    case CB_GETEXTENDEDUI:
+      return c->extended_ui;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+bool combo_dropped(HWND combo) {
+  Combo* c = combos().get(combo);
+  return c && c->dropped;
+}
+
+}  // namespace w16::controls
