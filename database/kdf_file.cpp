@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "document_header.h"
+#include "db_document_header.h"
 #include "index_table.h"
 
 namespace {

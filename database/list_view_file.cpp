@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "byte_cursor.h"
-#include "document_header.h"
+#include "db_document_header.h"
 #include "file_access.h"
 #include "rebuild.h"
 

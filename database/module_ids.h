@@ -22,17 +22,21 @@
 // Pictures of the symbol library.
 #define PIC_DATABASE_ICON 5000
 
+// Dialogs.
+#define IDD_REPORT_LAYOUT 20
+
 // Help contexts.
 #define HELP_MODULE 5000
 #define HELP_COMMANDS 5002
 #define HELP_KEYBOARD 5003
+#define HELP_REPORT_LAYOUT 5036
 
 // The frame's commands reachable from the module's menu, accelerators and palette.
 #define CMD_FRAME_EXIT 4024
-#define CMD_FRAME_PRINTER_MODE 4025
+#define CMD_FRAME_PRINTER_SETUP 4025
 #define CMD_FRAME_PALETTE 4039
 #define CMD_FRAME_HELP_F1 4051
-#define CMD_FRAME_PRINTER_SETUP 4053
+#define CMD_FRAME_PRINTER_ORIENTATION 4053
 #define CMD_FRAME_CHILD_RESTORE 4054
 #define CMD_FRAME_CHILD_MOVE 4055
 #define CMD_FRAME_CHILD_SIZE 4056

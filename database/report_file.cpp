@@ -5,7 +5,7 @@
 
 #include "byte_cursor.h"
 #include "date_display.h"
-#include "document_header.h"
+#include "db_document_header.h"
 #include "field_tokens.h"
 #include "file_access.h"
 #include "kdf_file.h"

@@ -54,7 +54,6 @@ struct FrameState {
   HWND active_child = 0;
   int active_module = -1;
   HMENU present_menu = 0;
-  bool minimised = false;
 
   // Window setup.
   int start_entry_module = 0;   // module of the start entry at the last restore

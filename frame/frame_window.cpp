@@ -151,6 +151,11 @@ void on_set_menu(HWND child, LPARAM lParam) {
   SendMessage(f.mdi_client, WM_MDISETMENU, 0, MAKELPARAM(menu, f.window_popup));
   f.present_menu = menu;
   DrawMenuBar(f.frame_window);
+  // A menu bar of another height changes the client area without a WM_SIZE reaching us,
+  // so the MDI client and the strips are placed again from the client area as it is now.
+  RECT rc;
+  GetClientRect(f.frame_window, &rc);
+  layout_frame(rc.right, rc.bottom);
 }
 
 void on_init_menu_popup(WPARAM menu, LPARAM lParam) {
@@ -260,9 +265,6 @@ LRESULT ZELFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       layout_frame(LOWORD(lParam), HIWORD(lParam));
       if (wParam == SIZE_MINIMIZED) {
-        f.minimised = true;
-      } else if (f.minimised) {
-        f.minimised = false;
         if (f.active_child) SetFocus(f.active_child);
       } else {
         broadcast(AM_FRAMESIZED, 0, 0);

@@ -16,20 +16,8 @@ typedef struct QuickButtonEntry {
 
 #define QB_SHOWN 0x4000
 
-// What the palette window receives as its creation data.
-typedef struct QuickButtonCreateRecord {
-  HINSTANCE module_instance;  // the button names are its strings
-  LPCSTR module_caption;      // names the palette's settings section
-  QuickButtonEntry* table;
-} QuickButtonCreateRecord;
-
-// Where the palette lives: a child of the frame window, under the frame's instance.
-typedef struct QuickButtonOwner {
-  HWND frame_window;
-  HINSTANCE frame_instance;
-} QuickButtonOwner;
-
-// Creates the module's palette (class "quickButton", hidden, at (200, 200), 24 x 24) and
-// returns it; 0 when it cannot be made.
-HWND createQBPalette(const QuickButtonOwner& owner, HINSTANCE module_instance,
-                     LPCSTR module_caption, QuickButtonEntry* table);
+#ifdef __cplusplus
+// Creates the module's palette from its table and returns it (0 when it cannot be made).
+// The palette's settings section is named after the caption.
+HWND createQBPalette(HINSTANCE module_instance, LPCSTR module_caption, QuickButtonEntry* table);
+#endif

@@ -229,3 +229,268 @@ W16EXPORT LPSTR _NFDATEFORMATTOKEN(int n);
 #ifdef __cplusplus
 }
 #endif
+
+// ---------------------------------------------------------------------------------------
+// Control strip and QuickButton palette
+
+#include <create_qb_palette.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Kinds of strip items.
+#define STRIP_PICTURE 0        // picture button: normal, pressed and disabled pictures
+#define STRIP_GAP 1            // space only
+#define STRIP_LATCH_PICTURE 2  // framed picture button with a latch
+#define STRIP_COMBO 3
+#define STRIP_PUSH 4
+#define STRIP_TEXT 5
+
+// Commands sent to a strip as WM_COMMAND(item id, MAKELPARAM(value, command)).
+#define STRIP_CLOSEDROPDOWNS 1038  // every combo box of the strip; returns 1
+#define STRIP_CLOSEDROPDOWN 1039   // the combo box that has the focus
+#define STRIP_ENABLE 5024          // value 1 enable, 0 disable
+#define STRIP_LATCH 5025           // value: latch state 0 off, 1 on, 2 indeterminate
+#define STRIP_GETWINDOW 5026       // returns the item's control window
+
+// One item of a strip, as its creator describes it. Sizes are in dialog units.
+typedef struct StripItem {
+  DWORD style;       // the control's style; the strip adds WS_CHILD and WS_VISIBLE
+  WORD kind;         // STRIP_PICTURE ... STRIP_TEXT
+  WORD id;           // control id, and the command id the owner receives
+  WORD picture[3];   // normal; pressed (latched for kind 2); disabled (or indeterminate)
+  WORD enabled;      // initially enabled when nonzero
+  WORD width;        // horizontal dialog units
+  WORD height;       // vertical dialog units
+  LPCSTR text;       // push button or text item; may be null
+} StripItem;
+
+// The creation parameter of a "buttonStrip" window.
+typedef struct StripCreateRecord {
+  WORD count;
+  const StripItem* items;
+  HINSTANCE picture_instance;  // whose bitmaps the pictures name; 0: the symbol library
+} StripCreateRecord;
+
+W16EXPORT LRESULT STRIPBUTTONPROC(HWND strip, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT LRESULT EDITSUBCLASSWNDPROC(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The palette's system-menu commands.
+#define QB_CMD_CONFIGURE 12832
+#define QB_CMD_RESTORE 12848
+#define QB_CMD_KEEP_LEFT 12864
+#define QB_CMD_KEEP_RIGHT 12880
+#define QB_CMD_KEEP_TOP 12896
+#define QB_CMD_KEEP_BOTTOM 12912
+// The frame's command that shows or hides the palettes.
+#define QB_CMD_TOGGLE 4039
+
+// Creates a module's palette (hidden, a child of the frame window) from its button table,
+// which the palette sorts in place and keeps using; returns the window.
+W16EXPORT HWND _CREATEQUICKBUTTONWINDOW(HINSTANCE module_instance, LPCSTR module_caption,
+                                        QuickButtonEntry* table);
+W16EXPORT void _SWITCHQBPALETTE(HWND palette);
+W16EXPORT int _TOGGLEQBPALETTE(void);
+W16EXPORT int _ISQBPALETTEVISIBLE(HWND palette);
+W16EXPORT LRESULT QUICKBUTTONWNDPROC(HWND palette, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL QBPALCFGDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+#ifdef __cplusplus
+}
+#endif
+
+// ---------------------------------------------------------------------------------------
+// Printing, fonts, drawing and the dual stream
+
+#include <w16/wingdi.h>
+#include <w16/print.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#pragma pack(push, 1)
+// A stream over a movable global memory block (in_memory nonzero) or a DOS file.
+typedef struct DualStream {
+  WORD in_memory;
+  HGLOBAL block;
+  WORD unused[2];
+  WORD file;
+  int32_t position;
+} DualStream;
+
+// One face of a document's face table; the table is a local block of these in order.
+typedef struct FaceRecord {
+  char name[28];  // at most 27 characters and a NUL
+  BYTE pitch_and_family;
+  BYTE char_set;
+} FaceRecord;
+
+// A text's font: face index (255 mixed), point size (255 mixed), style bits.
+typedef struct FontSpec {
+  BYTE face;
+  BYTE size;
+  BYTE style;
+} FontSpec;
+
+typedef struct PrinterFontMetrics {
+  int16_t ascent;
+  int16_t height;
+  int16_t overhang;
+  BYTE break_char;
+  int16_t internal_leading;
+} PrinterFontMetrics;
+
+// A printer font and its measures, in the units of the printer context (twips).
+typedef struct PrinterFontRecord {
+  int16_t ascent;
+  int16_t height;
+  int16_t overhang;
+  BYTE break_char;
+  int16_t internal_leading;
+  WORD font;
+  BYTE point_size;
+  BYTE style;
+  char face[28];
+  int16_t widths[224];  // characters 32 to 255, each less the overhang
+} PrinterFontRecord;
+
+// A line style: widths and the second line's offset from the outer edge, in twips.
+typedef struct LineStyle {
+  WORD first_width;
+  WORD second_width;
+  WORD second_offset;
+  char label[10];
+} LineStyle;
+#pragma pack(pop)
+
+// The parts of a style byte. 2 in bold or italic means mixed (Character dialog only);
+// underline 0 none, 1 underline, 2 word underline.
+typedef struct CharStyle {
+  WORD position;  // 0 normal, 1 raised, 2 lowered
+  WORD bold;
+  WORD italic;
+  WORD reserved;
+  WORD underline;
+  WORD capitals;
+} CharStyle;
+
+// Stream results.
+#define KV_STREAM_OK 0
+#define KV_STREAM_READ_ERROR 1
+#define KV_STREAM_WRITE_ERROR 2
+#define KV_STREAM_CANNOT_GROW 3
+#define KV_STREAM_SHORT 13
+#define KV_STREAM_TOO_LONG 18
+
+// Style bits.
+#define KV_STYLE_RAISED 0x01
+#define KV_STYLE_LOWERED 0x02
+#define KV_STYLE_BOLD 0x04
+#define KV_STYLE_ITALIC 0x08
+#define KV_STYLE_UNDERLINE 0x20
+#define KV_STYLE_WORD_UNDERLINE 0x40
+#define KV_STYLE_CAPITALS 0x80
+
+#define KV_FACE_MIXED 255
+#define KV_SIZE_MIXED 255
+#define KV_LINE_STYLES 12
+
+W16EXPORT int _XSEEK(DualStream* stream, LONG offset, int origin);
+W16EXPORT int _XWRITE(DualStream* stream, const void* buffer, LONG count);
+W16EXPORT int _XREAD(DualStream* stream, void* buffer, LONG count);
+
+// Face tables. The caller keeps the count and passes it to every call.
+typedef BOOL (*FaceEnumProc)(LPARAM data, int index, FaceRecord* face);
+W16EXPORT HLOCAL _CREATEFACES(WORD ignored, int16_t* count);
+W16EXPORT void _DESTROYFACES(HLOCAL table);
+W16EXPORT int _ADDFACE(HLOCAL* table, int16_t* count, LPCSTR name, BYTE pitch_and_family,
+                       BYTE char_set);
+W16EXPORT int _GETFACEINDEX(HLOCAL table, int count, LPCSTR name);
+W16EXPORT WORD _GETFACE(HLOCAL table, int count, int index, LPSTR name);
+W16EXPORT void _ENUMERATEFACES(HLOCAL table, int count, LPARAM data, int index,
+                               FaceEnumProc callback);
+W16EXPORT HLOCAL _COPYFACENAMES(HLOCAL table, int count);
+W16EXPORT void _GETFACENAMES(HLOCAL table, int count, void* buffer);
+W16EXPORT HLOCAL _SETFACENAMES(int count, const void* buffer);
+W16EXPORT BOOL _READFACES(HLOCAL* table, int16_t* count, HFILE file, int n, BOOL with_word);
+W16EXPORT int _DUALREADFACES(DualStream* stream, HLOCAL* table, int16_t* count, int n,
+                             BOOL with_word);
+W16EXPORT int _WRITEFACES(HLOCAL table, int count, HFILE file);
+W16EXPORT int _DUALWRITEFACES(DualStream* stream, HLOCAL table, int count);
+W16EXPORT int _GETFACEHDRSIZE(void);
+
+// Style bytes.
+W16EXPORT void _EXTRACTSTYLEBITS(BYTE style, CharStyle* parts);
+W16EXPORT BYTE _COMBINESTYLEBITS(const CharStyle* parts);
+W16EXPORT int _EXTRACTSTYLE(BYTE style, int attribute);
+
+// Fonts.
+W16EXPORT HFONT _MAKESCREENFONT(HLOCAL table, int count, int face, int pixel_height, BYTE style);
+W16EXPORT DWORD _MAKEPRINTERFONT(HLOCAL table, int count, HDC printer, const FontSpec* spec,
+                                 PrinterFontMetrics* metrics);
+W16EXPORT BYTE _GETBREAKCHAR(HDC printer, HLOCAL table, int count, const FontSpec* spec);
+W16EXPORT DWORD _GETFONTMETRICS(HDC printer, HLOCAL table, int count, const FontSpec* spec,
+                                PrinterFontRecord* record);
+W16EXPORT DWORD _XGETTEXTEXTENT(LPCSTR text, int count);
+W16EXPORT void _CLEARPRINTERFONTCACHE(HDC printer);
+W16EXPORT void _CLEARSCREENFONTCACHE(void);
+W16EXPORT int _GETDEFAULTFACE(HDC dc, LPSTR buffer, int pitch, int family);
+W16EXPORT int _GETDEFAULTFACESIZE(HDC dc, LPCSTR face);
+W16EXPORT void _RETRIEVEFACES(HDC dc, HWND list, BOOL combo);
+W16EXPORT void _RETRIEVESIZES(HDC dc, HWND list, LPCSTR face, BOOL combo);
+W16EXPORT BOOL _PRINTERFACEEXIST(HDC dc, LPCSTR face, BYTE* pitch_and_family, BYTE* char_set);
+W16EXPORT int ENUMFONTSCALLBACK(const LOGFONT* font, const TEXTMETRIC* metrics, int type,
+                                LPARAM data);
+
+// Drawing in twips.
+W16EXPORT HBRUSH _GETBRUSH(WORD fill, BOOL alternate);
+W16EXPORT void _DELETEBRUSH(void);
+W16EXPORT void _INITPENS(void);
+W16EXPORT WORD _GETPENTHICKNESS(int style);
+W16EXPORT BOOL _DRAWPOLYGON(HDC dc, const POINT* points, int count, WORD fill, BOOL alternate);
+W16EXPORT BOOL _DRAWPIE(HDC dc, int left, int top, int right, int bottom, int x1, int y1,
+                        int x2, int y2, WORD fill, BOOL alternate);
+W16EXPORT void _DRAWRECT(HDC dc, const RECT* rect);
+W16EXPORT void _DRAWCHARTHORZLINE(HDC dc, int style, int x1, int x2, int y, int alignment);
+W16EXPORT void _DRAWCHARTVERTLINE(HDC dc, int style, int x, int y1, int y2, int alignment);
+W16EXPORT void _FRAMERECT(const RECT* rect, HDC dc, int style, WORD line_fill, WORD fill,
+                          BOOL alternate);
+W16EXPORT void _FRAMEELLIPSE(HDC dc, const RECT* rect, int style, int ignored, WORD fill,
+                             BOOL alternate);
+W16EXPORT void _FRAMEROUNDRECT(HDC dc, const RECT* rect, int corner_width, int corner_height,
+                               int style, int ignored, WORD fill, BOOL alternate);
+W16EXPORT void _UTSETMETAFILE(BOOL on, HDC reference);
+// The Lines and Shades dialogs: 1 and the chosen value on OK, 0 on Cancel.
+W16EXPORT BOOL _DOLINESDIALOG(HWND owner, int* style, LPCSTR caption);
+W16EXPORT BOOL _DOSHADESDIALOG(HWND owner, WORD* fill);
+W16EXPORT BOOL LINESDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL SHADESDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+#ifdef __cplusplus
+}
+#endif
+
+// The suite's printer and print jobs.
+#ifdef __cplusplus
+extern "C" {
+#endif
+// The page callback of _PRINT: draws the band's part of the page; nonzero when this was
+// the last page.
+typedef int (*PrintPageProc)(int page, HDC dc, BANDINFOSTRUCT* band, int pass, int copy);
+W16EXPORT int _PRINT(HWND owner, LPCSTR detail, LPCSTR job_name, PrintPageProc page_proc,
+                     BANDINFOSTRUCT* band, int first_page, int last_page, UINT first_pass,
+                     UINT last_pass, int copies);
+W16EXPORT BOOL PRINTDLGPROC(HWND box, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL WPABORTPROC(HDC dc, int code);
+W16EXPORT BOOL _PRINTERSELECTED(void);
+W16EXPORT BOOL _GETCURRENTPRINTERNAME(LPSTR buffer);
+W16EXPORT HDC _GETPRINTERIC(void);
+W16EXPORT void _PRINTERMODE(HWND owner);
+W16EXPORT BOOL PRINTERSETUPDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL _GETPRINTERSETUP(HWND owner);
+
+#ifdef __cplusplus
+}
+#endif

@@ -6,6 +6,8 @@
 #include "library_strings.h"
 #include "library_text.h"
 #include "message_box.h"
+#include "palette_state.h"
+#include "strip_class.h"
 #include "symbol_library.h"
 
 #include <kvutil.h>
@@ -99,25 +101,31 @@ BOOL _INITUTILLIBRARY(HINSTANCE frame_instance, LPCSTR program_directory, WORD w
       choose_symbol_library(display.pixels_x, display.pixels_y, display.colours);
   if (directory_kept) load_symbol_library(symbols);
   g_library.display_class = symbols.display_class;
-  // 7. Font caches and the font enumeration callback: started here once fonts exist.
+  // 7. Font caches: both rings start empty, the face names unread.
+  _CLEARSCREENFONTCACHE();
   // 8. The wait cursor.
   g_library.wait_cursor = LoadCursor(0, IDC_WAIT);
-  // 9. Control strip class and its bitmaps: registered here once control strips exist.
-  // 10. Line styles: set up here once drawing exists.
-  // 11. Palette class and its bitmap: registered here once the palette exists.
+  // 9. The control strip class and the sizes of its bitmaps.
+  register_strip_class();
+  // 10. Line styles.
+  _INITPENS();
+  // 11. The palette class, its empty-cell bitmap and the palettes' shown state.
+  register_palette_class();
   // 12. The unit suffixes of the dialog fields.
   load_unit_suffixes();
   return directory_kept ? TRUE : FALSE;
 }
 
-void _DESTROYUTILLIBRARY(HDC /*printer_ic*/) {
+void _DESTROYUTILLIBRARY(HDC printer_ic) {
   using namespace kvutil;
   // 1. The format lists and the user format file.
   free_builtin_formats();
   free_format_file();
-  // 2. The palette bitmap: deleted here once the palette exists.
-  // 3. The font caches (their printer fonts deselected from printer_ic): cleared here
-  //    once fonts exist.
+  // 2. The palette bitmap.
+  free_palette_bitmap();
+  // 3. The font caches, their printer fonts deselected from printer_ic first.
+  _CLEARPRINTERFONTCACHE(printer_ic);
+  _CLEARSCREENFONTCACHE();
   // 4. The symbol font resource.
   remove_symbol_font();
   // 5. The strip font.

@@ -14,7 +14,7 @@
 
 #include "db_context.h"
 #include "db_lifecycle.h"
-#include "document_header.h"
+#include "db_document_header.h"
 #include "formula.h"
 #include "kdf_file.h"
 #include "record_access.h"

@@ -14,7 +14,7 @@ LRESULT DBWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessage(m.frame_window, FM_CHILDACTIVATED, m.module_index, LPARAM(window));
         setFrameItems(IsIconic(window) != 0);
       }
-      return 0;
+      return DefMDIChildProc(window, message, wParam, lParam);
     case WM_SIZE:
       if (wParam == SIZE_MINIMIZED) setFrameItems(true);
       return DefMDIChildProc(window, message, wParam, lParam);

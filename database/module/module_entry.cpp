@@ -9,7 +9,7 @@
 
 #include "date_display.h"
 #include "db_lifecycle.h"
-#include "document_header.h"
+#include "db_document_header.h"
 #include "module_ids.h"
 #include "module_state.h"
 #include "window_procs.h"
@@ -28,7 +28,7 @@ QuickButtonEntry g_palette_table[] = {
     {15007, 0, CMD_OPEN},
     {15002, QB_SHOWN, CMD_PASTE},
     {15005, QB_SHOWN, CMD_PRINT},
-    {15006, 0, CMD_FRAME_PRINTER_MODE},
+    {15006, 0, CMD_FRAME_PRINTER_SETUP},
     {15073, QB_SHOWN, CMD_DEFINE_LIST_VIEW},
     {15079, 0, CMD_PURGE},
     {15071, 0, CMD_COPY_RECORD},
@@ -38,7 +38,7 @@ QuickButtonEntry g_palette_table[] = {
     {15063, 0, CMD_FIND_NEXT},
     {15014, 0, CMD_GO_TO_RECORD},
     {15074, 0, CMD_GRIDS_RULERS},
-    {15011, 0, CMD_FRAME_PRINTER_SETUP},
+    {15011, 0, CMD_FRAME_PRINTER_ORIENTATION},
     {0, 0, 0},
 };
 
@@ -49,14 +49,14 @@ struct ClassEntry {
   int background;  // a stock brush, or a system colour index + 1 when negative
 };
 
-constexpr int kSystemColour(int index) { return -(index + 1); }
+constexpr int systemColour(int index) { return -(index + 1); }
 
 constexpr ClassEntry kClasses[] = {
     {nullptr, DBWNDPROC, CS_HREDRAW | CS_VREDRAW, WHITE_BRUSH},
     {"Wstatus", WSTATUSPROC, CS_HREDRAW | CS_VREDRAW, LTGRAY_BRUSH},
     {"dbdefwin", DEFALTERWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, WHITE_BRUSH},
     {"dbreportwin", REPORTWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, WHITE_BRUSH},
-    {"dbboguswin", BOGUSWNDPROC, CS_HREDRAW | CS_VREDRAW, kSystemColour(COLOR_INACTIVECAPTION)},
+    {"dbboguswin", BOGUSWNDPROC, CS_HREDRAW | CS_VREDRAW, systemColour(COLOR_INACTIVECAPTION)},
     {"update", UPDATEWINPROC, CS_HREDRAW | CS_VREDRAW, WHITE_BRUSH},
     {"dbviewwin", VIEWWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, WHITE_BRUSH},
 };
@@ -136,8 +136,7 @@ LPARAM initModule(HINSTANCE frame_instance, ModuleInit* init) {
       !loadModuleString(IDS_MODULE_CAPTION, g_module.title))
     return 0;
 
-  g_module.palette = createQBPalette({g_module.frame_window, frame_instance},
-                                     g_module.module_instance, g_module.title, g_palette_table);
+  g_module.palette = createQBPalette(g_module.module_instance, g_module.title, g_palette_table);
 
   g_module.menu = LoadMenu(g_module.module_instance, MAKEINTRESOURCE(IDM_DATABASE));
   if (g_module.menu) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db_context.h"
-#include "document_header.h"
+#include "db_document_header.h"
 
 inline std::vector<uint8_t> fixtureBytes(const std::string& name) {
   const char* root = std::getenv("KV_SOURCE_DIR");

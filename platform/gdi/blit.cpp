@@ -1,5 +1,7 @@
 // Block transfers: PatBlt, BitBlt and StretchBlt with the ternary raster operations,
 // monochrome sources taking the destination's text and background colours.
+#include "gdi/metafile.h"
+#include "gdi/printer.h"
 #include "gdi/mapping.h"
 #include "gdi/raster.h"
 
@@ -51,6 +53,7 @@ BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
   if (!d) return FALSE;
   uint8_t index = rop_index(rop);
   if (uses_source(index)) return FALSE;
+  if (recording(*d)) return meta_record(*d, META_PATBLT, {lo_word(rop), hi_word(rop), h, w, y, x}), TRUE;
   if (d->kind == DcKind::Info) return TRUE;
   Extent e = dev_extent(d->a, x, y, w, h);
   Rc r{std::min(e.x, e.x + e.w), std::min(e.y, e.y + e.h), std::max(e.x, e.x + e.w),
@@ -84,6 +87,11 @@ BOOL stretch(Dc& d, Dc& s, Extent de, Extent se, uint8_t index, bool mirror, boo
   if (!s.surface || s.kind == DcKind::Info) return FALSE;
   if (d.kind == DcKind::Info) return TRUE;
   if (de.w == 0 || de.h == 0 || se.w == 0 || se.h == 0) return TRUE;
+  if (d.kind == DcKind::Printer) {
+    if (s.kind == DcKind::Printer) return FALSE;
+    printer_image(d, s, Rc{de.x, de.y, de.x + de.w, de.y + de.h}, Rc{se.x, se.y, se.x + se.w, se.y + se.h});
+    return TRUE;
+  }
   // The source pixels, copied first so that a transfer within one surface reads the old ones.
   int sl = std::min(se.x, se.x + se.w) + s.origin_x, st = std::min(se.y, se.y + se.h) + s.origin_y;
   int aw = std::abs(se.w), ah = std::abs(se.h);
@@ -151,6 +159,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
   if (!d) return FALSE;
   uint8_t index = rop_index(rop);
   if (!uses_source(index)) return PatBlt(dest, x, y, w, h, rop);
+  if (recording(*d)) return meta_blt(*d, x, y, w, h, src, sx, sy, sw, sh, rop, true);
   Dc* s = get_dc(src);
   if (!s) return FALSE;
   // A negative extent mirrors: the pixels from x + w + 1 to x, as callers write it.
@@ -175,6 +184,7 @@ BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD
   if (!d) return FALSE;
   uint8_t index = rop_index(rop);
   if (!uses_source(index)) return PatBlt(dest, x, y, w, h, rop);
+  if (recording(*d)) return meta_blt(*d, x, y, w, h, src, sx, sy, w, h, rop, false);
   Dc* s = get_dc(src);
   if (!s) return FALSE;
   // Equal device extents copy pixel for pixel; different scales stretch, never mirror.

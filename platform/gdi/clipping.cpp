@@ -1,4 +1,5 @@
 // Clip regions of a DC (device coordinates) and the visibility queries.
+#include "gdi/metafile.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/mapping.h"
 
@@ -39,6 +40,7 @@ int SelectClipRgn(HDC dc, HRGN rgn) {
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   Dc* d = get_dc(dc);
   if (!d) return ERROR;
+  if (recording(*d)) return meta_record(*d, META_INTERSECTCLIPRECT, {bottom, right, top, left}), SIMPLEREGION;
   Region r(to_dev_rect(d->a, left, top, right, bottom));
   d->a.clip = d->a.clip ? (*d->a.clip & r) : r;
   return clip_kind(*d);
@@ -47,6 +49,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
   Dc* d = get_dc(dc);
   if (!d) return ERROR;
+  if (recording(*d)) return meta_record(*d, META_EXCLUDECLIPRECT, {bottom, right, top, left}), COMPLEXREGION;
   Region r(to_dev_rect(d->a, left, top, right, bottom));
   d->a.clip = (d->a.clip ? *d->a.clip : Region(kEverything)) - r;
   return clip_kind(*d);
@@ -55,6 +58,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
 int OffsetClipRgn(HDC dc, int dx, int dy) {
   Dc* d = get_dc(dc);
   if (!d) return ERROR;
+  if (recording(*d)) return meta_record(*d, META_OFFSETCLIPRGN, {dy, dx}), SIMPLEREGION;
   if (d->a.clip) d->a.clip->offset(mul_div(dx, d->a.vex, d->a.wex), mul_div(dy, d->a.vey, d->a.wey));
   return clip_kind(*d);
 }

@@ -1,8 +1,10 @@
 // Device contexts: making and deleting them, their saved states, selection, the device
 // capabilities, and the seam the window manager draws through.
+#include "gdi/metafile.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/mapping.h"
+#include "gdi/printer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,9 +45,17 @@ void ref_attrs(const DcAttrs& a) {
 
 HDC new_dc(DcKind kind, cairo_surface_t* surface) {
   auto d = std::make_unique<Dc>();
+  d->kind = kind;
+  d->surface = surface;
+  return adopt_dc(std::move(d));
+}
+
+}  // namespace
+
+HDC adopt_dc(std::unique_ptr<Dc> d) {
   Dc* raw = d.get();
-  raw->kind = kind;
-  raw->surface = surface;
+  DcKind kind = raw->kind;
+  cairo_surface_t* surface = raw->surface;
   HDC h = add_object(Kind::Dc, std::move(d));
   if (!h) return 0;
   raw->self = h;
@@ -56,9 +66,12 @@ HDC new_dc(DcKind kind, cairo_surface_t* surface) {
   return h;
 }
 
+namespace {
+
 void drop_dc(HDC h) {
   Dc* d = get_dc(h);
   if (!d) return;
+  discard_print_job(*d);
   for (const DcAttrs& s : d->saved) release_attrs(s);
   release_attrs(d->a);
   if (Bitmap* b = get_bitmap(d->a.bitmap); b && b->selected_in == h) b->selected_in = 0;
@@ -148,11 +161,13 @@ void clip_changed(Dc& d) {
 const Region& clip_of(Dc& d) {
   if (!d.clip_dirty) return d.effective_clip;
   d.clip_dirty = false;
-  if (!d.surface || d.kind == DcKind::Info) {
+  if (!d.surface || d.kind == DcKind::Info || d.kind == DcKind::Metafile) {
     d.effective_clip = Region();
     return d.effective_clip;
   }
-  Region r(Rc{0, 0, cairo_image_surface_get_width(d.surface), cairo_image_surface_get_height(d.surface)});
+  Region r(d.kind == DcKind::Printer
+               ? printer_clip_base(d)
+               : Rc{0, 0, cairo_image_surface_get_width(d.surface), cairo_image_surface_get_height(d.surface)});
   if (d.visible) r = r & *d.visible;
   if (d.a.clip) {
     Region c = *d.a.clip;
@@ -182,12 +197,16 @@ Rc to_dev_rect(const DcAttrs& a, int left, int top, int right, int bottom) {
 
 using namespace w16::gdi;
 
-HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const void* init) {
+  if (is_printer_driver(driver))
+    return create_printer_dc(device, port, static_cast<const DEVMODE*>(init), false);
   if (!is_display(driver, device)) return 0;
   return new_dc(DcKind::Display, screen_surface());
 }
 
-HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR port, const void* init) {
+  if (is_printer_driver(driver))
+    return create_printer_dc(device, port, static_cast<const DEVMODE*>(init), true);
   if (!is_display(driver, device)) return 0;
   return new_dc(DcKind::Info, nullptr);
 }
@@ -207,6 +226,7 @@ BOOL DeleteDC(HDC dc) {
 int SaveDC(HDC dc) {
   Dc* d = get_dc(dc);
   if (!d) return 0;
+  if (recording(*d)) meta_record(*d, META_SAVEDC, {});
   d->saved.push_back(d->a);
   ref_attrs(d->a);
   return int(d->saved.size());
@@ -215,6 +235,7 @@ int SaveDC(HDC dc) {
 BOOL RestoreDC(HDC dc, int which) {
   Dc* d = get_dc(dc);
   if (!d) return FALSE;
+  if (recording(*d)) meta_record(*d, META_RESTOREDC, {which});
   int n = int(d->saved.size());
   int index = which < 0 ? n + which : which - 1;
   if (which == 0 || index < 0 || index >= n) return FALSE;
@@ -240,6 +261,8 @@ BOOL RestoreDC(HDC dc, int which) {
 int GetDeviceCaps(HDC dc, int index) {
   Dc* d = get_dc(dc);
   if (!d) return 0;
+  if (d->kind == DcKind::Printer) return printer_device_caps(*d, index);
+  if (d->kind == DcKind::Metafile) return index == TECHNOLOGY ? DT_METAFILE : 0;
   const DisplayMetrics& m = g_display;
   switch (index) {
     case DRIVERVERSION: return 0x030A;
@@ -304,6 +327,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ h) {
   Dc* d = get_dc(dc);
   Object* o = object(h);
   if (!d || !o) return 0;
+  // A metafile DC records the selection and has no previous object to answer.
+  if (recording(*d)) return o->kind == Kind::Region ? HGDIOBJ(SelectClipRgn(dc, h)) : HGDIOBJ(meta_select(*d, h) ? 1 : 0);
   switch (o->kind) {
     case Kind::Pen: return swap_handle(d->a.pen, h);
     case Kind::Brush: return swap_handle(d->a.brush, h);

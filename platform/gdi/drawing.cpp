@@ -1,6 +1,8 @@
 // Lines and shapes: the current position, polylines, polygons, rectangles, ellipses and
 // the elliptic arcs, rectangles filled, framed and inverted, and single pixels.
+#include "gdi/metafile.h"
 #include "gdi/mapping.h"
+#include "gdi/printer.h"
 #include "gdi/raster.h"
 #include "gdi/shape_raster.h"
 
@@ -58,6 +60,13 @@ struct DevPoint {
 void draw_segments(Dc& d, const std::vector<DevPoint>& dev, bool closed) {
   const Pen& p = pen_of(d);
   if (p.style == PS_NULL || dev.size() < 2) return;
+  if (printer_page(d)) {
+    printer_shape(d, [&](cairo_t* cr) {
+      for (const DevPoint& q : dev) cairo_line_to(cr, q.x + 0.5, q.y + 0.5);
+      if (closed) cairo_close_path(cr);
+    }, false, true);
+    return;
+  }
   size_t n = dev.size() - (closed ? 0 : 1);
   if (thin(d, p)) {
     int pos = 0;
@@ -87,11 +96,47 @@ std::vector<DevPoint> to_device(const Dc& d, const POINT* pts, int count) {
 
 enum class ArcKind { Arc, Chord, Pie };
 
+// The elliptic arcs on a printer page: counter-clockwise on the page from the start
+// radial to the end one.
+BOOL printer_arc(Dc& d, ArcKind kind, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  Rc box = to_dev_rect(d.a, l, t, r, b);
+  double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  double rx = (box.right - box.left - 1) / 2.0, ry = (box.bottom - box.top - 1) / 2.0;
+  if (rx <= 0 || ry <= 0) return TRUE;
+  int dx1 = to_dev_x(d.a, x1), dy1 = to_dev_y(d.a, y1);
+  int dx2 = to_dev_x(d.a, x2), dy2 = to_dev_y(d.a, y2);
+  bool flipped = (d.a.vey < 0) != (d.a.wey < 0);
+  bool mirrored = (d.a.vex < 0) != (d.a.wex < 0);
+  if (flipped != mirrored) {
+    std::swap(dx1, dx2);
+    std::swap(dy1, dy2);
+  }
+  double a1 = std::atan2((dy1 - cy) / ry, (dx1 - cx) / rx);
+  double a2 = std::atan2((dy2 - cy) / ry, (dx2 - cx) / rx);
+  if (a2 >= a1) a2 -= 2 * M_PI;
+  printer_shape(d, [&](cairo_t* cr) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    if (kind == ArcKind::Pie) cairo_move_to(cr, 0, 0);
+    cairo_arc_negative(cr, 0, 0, 1, a1, a2);
+    if (kind != ArcKind::Arc) cairo_close_path(cr);
+    cairo_restore(cr);
+  }, kind != ArcKind::Arc, true);
+  return TRUE;
+}
+
 BOOL arc_shape_draw(HDC dc, ArcKind kind, int l, int t, int r, int b, int x1, int y1, int x2,
                     int y2) {
   Dc* d = get_dc(dc);
   if (!d) return FALSE;
+  if (recording(*d)) {
+    uint16_t fn = kind == ArcKind::Arc ? META_ARC : kind == ArcKind::Pie ? META_PIE : META_CHORD;
+    meta_record(*d, fn, {y2, x2, y1, x1, b, r, t, l});
+    return TRUE;
+  }
   if (d->kind == DcKind::Info) return TRUE;
+  if (printer_page(*d)) return printer_arc(*d, kind, l, t, r, b, x1, y1, x2, y2);
   ClipRows rows(*d);
   Rc box = to_dev_rect(d->a, l, t, r, b);
   const Pen& p = pen_of(*d);
@@ -181,6 +226,7 @@ using namespace w16::gdi;
 DWORD MoveTo(HDC dc, int x, int y) {
   Dc* d = get_dc(dc);
   if (!d) return 0;
+  if (recording(*d)) meta_record(*d, META_MOVETO, {y, x});
   DWORD old = DWORD(WORD(d->a.cur_x)) | DWORD(WORD(d->a.cur_y)) << 16;
   d->a.cur_x = int16_t(x);
   d->a.cur_y = int16_t(y);
@@ -204,6 +250,7 @@ DWORD GetCurrentPosition(HDC dc) {
 BOOL LineTo(HDC dc, int x, int y) {
   Dc* d = get_dc(dc);
   if (!d) return FALSE;
+  if (recording(*d)) meta_record(*d, META_LINETO, {y, x});
   POINT pts[2] = {{int16_t(d->a.cur_x), int16_t(d->a.cur_y)}, {int16_t(x), int16_t(y)}};
   d->a.cur_x = int16_t(x);
   d->a.cur_y = int16_t(y);
@@ -221,6 +268,7 @@ BOOL LineTo(HDC dc, int x, int y) {
 BOOL Polyline(HDC dc, const POINT* points, int count) {
   Dc* d = get_dc(dc);
   if (!d || !points || count < 2) return FALSE;
+  if (recording(*d)) return meta_poly(*d, META_POLYLINE, points, &count, 1), TRUE;
   if (d->kind != DcKind::Info) draw_segments(*d, to_device(*d, points, count), false);
   return TRUE;
 }
@@ -228,7 +276,30 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
 BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons) {
   Dc* d = get_dc(dc);
   if (!d || !points || !counts || polygons <= 0) return FALSE;
+  if (recording(*d)) {
+    for (int i = 0; i < polygons; ++i)
+      if (counts[i] < 2) return FALSE;
+    meta_poly(*d, polygons == 1 ? META_POLYGON : META_POLYPOLYGON, points, counts, polygons);
+    return TRUE;
+  }
   if (d->kind == DcKind::Info) return TRUE;
+  if (printer_page(*d)) {
+    std::vector<std::vector<DevPoint>> polys;
+    int at = 0;
+    for (int i = 0; i < polygons; ++i) {
+      if (counts[i] < 2) return FALSE;
+      polys.push_back(to_device(*d, points + at, counts[i]));
+      at += counts[i];
+    }
+    printer_shape(*d, [&](cairo_t* cr) {
+      for (const auto& poly : polys) {
+        cairo_new_sub_path(cr);
+        for (const DevPoint& q : poly) cairo_line_to(cr, q.x + 0.5, q.y + 0.5);
+        cairo_close_path(cr);
+      }
+    }, true, true);
+    return TRUE;
+  }
   ClipRows rows(*d);
   std::vector<std::vector<DevPoint>> dev;
   std::vector<std::vector<PointD>> shapes;
@@ -254,8 +325,15 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
 BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
   Dc* d = get_dc(dc);
   if (!d) return FALSE;
+  if (recording(*d)) return meta_record(*d, META_RECTANGLE, {b, r, t, l}), TRUE;
   if (d->kind == DcKind::Info) return TRUE;
   Rc box = to_dev_rect(d->a, l, t, r, b);
+  if (printer_page(*d)) {
+    printer_shape(*d, [&](cairo_t* cr) {
+      cairo_rectangle(cr, box.left + 0.5, box.top + 0.5, box.right - box.left - 1, box.bottom - box.top - 1);
+    }, true, true);
+    return TRUE;
+  }
   const Pen& p = pen_of(*d);
   Paint brush = brush_paint(*d, d->a.brush, d->a.rop2);
   if (p.style == PS_NULL) {
@@ -288,13 +366,47 @@ BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
 }
 
 BOOL Ellipse(HDC dc, int l, int t, int r, int b) {
+  Dc* d = get_dc(dc);
+  if (d && recording(*d)) return meta_record(*d, META_ELLIPSE, {b, r, t, l}), TRUE;
+  if (d && printer_page(*d)) {
+    Rc box = to_dev_rect(d->a, l, t, r, b);
+    printer_shape(*d, [&](cairo_t* cr) {
+      ellipse_path(cr, box.left + 0.5, box.top + 0.5, box.right - 0.5, box.bottom - 0.5);
+    }, true, true);
+    return TRUE;
+  }
   return filled_shape(dc, l, t, r, b, [](const Rc& box, int) { return ellipse_region(box); });
 }
 
 BOOL RoundRect(HDC dc, int l, int t, int r, int b, int cw, int ch) {
   Dc* d = get_dc(dc);
   if (!d) return FALSE;
+  if (recording(*d)) return meta_record(*d, META_ROUNDRECT, {ch, cw, b, r, t, l}), TRUE;
   int ew = dev_len_x(d->a, cw), eh = dev_len_y(d->a, ch);
+  if (printer_page(*d)) {
+    Rc box = to_dev_rect(d->a, l, t, r, b);
+    printer_shape(*d, [&](cairo_t* cr) {
+      double x0 = box.left + 0.5, y0 = box.top + 0.5, x1 = box.right - 0.5, y1 = box.bottom - 0.5;
+      double rx = std::min(ew / 2.0, (x1 - x0) / 2), ry = std::min(eh / 2.0, (y1 - y0) / 2);
+      if (rx <= 0 || ry <= 0) {
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        return;
+      }
+      auto corner = [&](double cx, double cy, double from) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, rx, ry);
+        cairo_arc(cr, 0, 0, 1, from, from + M_PI / 2);
+        cairo_restore(cr);
+      };
+      corner(x1 - rx, y0 + ry, -M_PI / 2);
+      corner(x1 - rx, y1 - ry, 0);
+      corner(x0 + rx, y1 - ry, M_PI / 2);
+      corner(x0 + rx, y0 + ry, M_PI);
+      cairo_close_path(cr);
+    }, true, true);
+    return TRUE;
+  }
   return filled_shape(dc, l, t, r, b, [&](const Rc& box, int inset) {
     return round_rect_region(box, ew - 2 * inset, eh - 2 * inset);
   });
@@ -315,6 +427,13 @@ BOOL Pie(HDC dc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   Dc* d = get_dc(dc);
   if (!d || !rect || !get<Brush>(brush)) return FALSE;
+  if (recording(*d)) {
+    // As the brush selected and a pattern blit: the brush stays selected in the metafile.
+    meta_select(*d, brush);
+    meta_record(*d, META_PATBLT, {lo_word(PATCOPY), hi_word(PATCOPY), rect->bottom - rect->top,
+                                  rect->right - rect->left, rect->top, rect->left});
+    return TRUE;
+  }
   fill_rect(*d, to_dev_rect(d->a, rect->left, rect->top, rect->right, rect->bottom),
             brush_paint(*d, brush, R2_COPYPEN));
   return TRUE;
@@ -367,6 +486,7 @@ void DrawFocusRect(HDC dc, const RECT* rect) {
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   Dc* d = drawable(dc);
   if (!d) return COLORREF(-1);
+  if (recording(*d)) return meta_record(*d, META_SETPIXEL, {lo_word(color), hi_word(color), y, x}), color;
   int sx = to_dev_x(d->a, x) + d->origin_x, sy = to_dev_y(d->a, y) + d->origin_y;
   Pixels px(*d);
   if (!px.ok() || !px.clip().contains(sx, sy)) return COLORREF(-1);

@@ -90,13 +90,23 @@ const FaceEntry* find_face(const char* name) {
   return nullptr;
 }
 
-const FaceEntry& face_for(const LOGFONT& lf) {
+// The scalable face a printer draws for one of the screen's raster faces.
+const FaceEntry& printer_face(const FaceEntry& f) {
+  if (f.type != RASTER_FONTTYPE) return f;
+  if ((f.pitch_family & 3) == FIXED_PITCH) return *find_face("Courier New");
+  if ((f.pitch_family & 0xF0) == FF_ROMAN) return *find_face("Times New Roman");
+  return *find_face("Arial");
+}
+
+const FaceEntry& face_for(const LOGFONT& lf, bool printer) {
   char name[LF_FACESIZE + 1] = {};
   std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
   if (const FaceEntry* f = name[0] ? find_face(name) : nullptr) {
+    if (printer) return printer_face(*f);
     if (f->type == DEVICE_FONTTYPE) return *find_face(f->screen);
     return *f;
   }
+  if (printer && !name[0] && (lf.lfPitchAndFamily & 0xF3) == 0) return *find_face("Arial");
   int family = lf.lfPitchAndFamily & 0xF0;
   bool fixed = (lf.lfPitchAndFamily & 3) == FIXED_PITCH;
   if (!name[0] && family == FF_DONTCARE && !fixed) return *find_face("System");
@@ -171,10 +181,11 @@ int scale_units(long units, int em, int upem) {
   return int(std::lround(double(units) * em / upem));
 }
 
-std::shared_ptr<RealFont> build(const LOGFONT& lf, int stock, int dev_height, int dev_width) {
+std::shared_ptr<RealFont> build(const LOGFONT& lf, int stock, int dev_height, int dev_width,
+                                bool printer) {
   auto f = std::make_shared<RealFont>();
   const StockMetrics* sm = stock >= 0 ? stock_metrics(stock) : nullptr;
-  const FaceEntry& fe = sm ? *find_face(sm->face) : face_for(lf);
+  const FaceEntry& fe = sm ? *find_face(sm->face) : face_for(lf, printer);
   int weight = sm ? sm->weight : (lf.lfWeight ? lf.lfWeight : FW_NORMAL);
   bool italic = !sm && (lf.lfItalic || fe.italic);
   cairo_font_face_t* face = host_face(fe.host, weight, italic);
@@ -302,9 +313,10 @@ std::shared_ptr<RealFont> build(const LOGFONT& lf, int stock, int dev_height, in
 struct Key {
   LOGFONT lf;
   int stock, h, w;
+  bool printer;
   bool operator<(const Key& o) const {
     if (int c = std::memcmp(&lf, &o.lf, sizeof lf)) return c < 0;
-    return std::tie(stock, h, w) < std::tie(o.stock, o.h, o.w);
+    return std::tie(stock, h, w, printer) < std::tie(o.stock, o.h, o.w, o.printer);
   }
 };
 
@@ -332,12 +344,13 @@ LOGFONT stock_logfont(int index) {
   return lf;
 }
 
-std::shared_ptr<const RealFont> realize_logfont(const LOGFONT& lf, int stock, int h, int w) {
-  Key key{lf, stock, stock >= 0 ? 0 : h, stock >= 0 ? 0 : w};
+std::shared_ptr<const RealFont> realize_logfont(const LOGFONT& lf, int stock, int h, int w,
+                                                bool printer) {
+  Key key{lf, stock, stock >= 0 ? 0 : h, stock >= 0 ? 0 : w, printer && stock < 0};
   auto& c = cache();
   if (auto it = c.find(key); it != c.end()) return it->second;
   if (c.size() >= 512) c.clear();
-  auto f = build(lf, stock, h, w);
+  auto f = build(lf, stock, h, w, key.printer);
   c[key] = f;
   return f;
 }
@@ -363,7 +376,7 @@ std::shared_ptr<const RealFont> realize_font(Dc& dc) {
   int dw = dev_len_x(dc.a, w);
   if (dc.font_cache && dc.font_cache_serial == font->serial && dc.font_cache_h == dh && dc.font_cache_w == dw)
     return dc.font_cache;
-  dc.font_cache = realize_logfont(font->lf, stock, dh, dw);
+  dc.font_cache = realize_logfont(font->lf, stock, dh, dw, dc.kind == DcKind::Printer);
   dc.font_cache_serial = font->serial;
   dc.font_cache_h = dh;
   dc.font_cache_w = dw;
@@ -401,8 +414,9 @@ TEXTMETRIC logical_metrics(const DcAttrs& a, TEXTMETRIC tm) {
 int enumerate_fonts(Dc& dc, const char* face, OLDFONTENUMPROC proc, LPARAM data) {
   int result = 1;
   for (const FaceEntry& fe : kFaces) {
-    // The display has no device fonts; printers join later.
-    if (fe.type == DEVICE_FONTTYPE) continue;
+    // The display has no device fonts; a printer has no raster fonts.
+    bool printer = dc.kind == DcKind::Printer;
+    if (fe.type == (printer ? RASTER_FONTTYPE : DEVICE_FONTTYPE)) continue;
     if (face && strcasecmp(face, fe.name) != 0) continue;
     std::vector<int> heights;
     for (int h : fe.raster_heights)
@@ -416,7 +430,7 @@ int enumerate_fonts(Dc& dc, const char* face, OLDFONTENUMPROC proc, LPARAM data)
       lf.lfCharSet = fe.charset;
       lf.lfPitchAndFamily = fe.pitch_family;
       std::strncpy(lf.lfFaceName, fe.name, LF_FACESIZE - 1);
-      auto f = realize_logfont(lf, -1, h, 0);
+      auto f = realize_logfont(lf, -1, h, 0, printer);
       TEXTMETRIC tm = f->tm;
       lf.lfHeight = int16_t(log_len_y(dc.a, tm.tmHeight));
       lf.lfWidth = int16_t(log_len_x(dc.a, tm.tmAveCharWidth));

@@ -33,9 +33,9 @@ struct RealFont {
 
 // The DC's selected font realised at the DC's scale (the system font for a stale one).
 std::shared_ptr<const RealFont> realize_font(Dc& dc);
-// A LOGFONT realised at a device height (for enumeration).
+// A LOGFONT realised at a device height (for enumeration); a printer's faces when `printer`.
 std::shared_ptr<const RealFont> realize_logfont(const LOGFONT& lf, int stock, int device_height,
-                                                int device_width);
+                                                int device_width, bool printer = false);
 
 LOGFONT stock_logfont(int index);
 

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <w16/wintypes.h>
+#include <w16/print.h>
 
 #include <cairo.h>
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // Internal seams are visible outside libw16 so the layer's own tests can call them.
@@ -69,6 +71,43 @@ struct IconPicture {
 };
 bool decode_icon_picture(std::span<const uint8_t> bytes, IconPicture& out);
 HICON icon_from_picture(const IconPicture& picture);
+
+// The printer's questions when a job on "FILE:" starts. `file_name` gets the proposed host
+// path of the output file and may change it; false cancels the job. `replace` is asked
+// before an existing file is replaced; false cancels the job. Unset, the proposed name is
+// taken and a message box asks about replacing.
+struct PrintPrompts {
+  bool (*file_name)(const char* document, std::string& path) = nullptr;
+  bool (*replace)(const char* path) = nullptr;
+};
+void set_print_prompts(const PrintPrompts& prompts);
+
+// The printer's settings, kept in WIN.INI in the section of the device's name (the
+// driver's setup dialog reads and writes them).
+struct PrinterSettings {
+  std::string device = "Kaveldor PDF Printer";
+  std::string port = "FILE:";
+  int paper = DMPAPER_LETTER;
+  int orientation = DMORIENT_PORTRAIT;
+  int copies = 1;
+  bool postscript = false;
+};
+
+// The paper's size in dots, orientation applied.
+struct PaperDots {
+  int width, height;
+  double width_pt, height_pt;  // the paper itself, in points, for the page of the file
+};
+PaperDots paper_dots(const PrinterSettings& s);
+bool known_paper(int paper);
+
+
+// Settings of a device as WIN.INI keeps them in the device's own section.
+PrinterSettings read_printer_settings(const char* device, const char* port);
+void write_printer_settings(const PrinterSettings& s);
+// A caller's DEVMODE over the settings: known fields with sound values only.
+void apply_devmode(PrinterSettings& s, const DEVMODE* dm);
+void fill_devmode(const PrinterSettings& s, DEVMODE* dm);
 
 }  // namespace w16::gdi
 

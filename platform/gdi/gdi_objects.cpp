@@ -1,5 +1,6 @@
 // The GDI handle table, the stock objects, and the calls common to every object.
 #include "gdi/gdi_objects.h"
+#include "gdi/metafile.h"
 
 #include "gdi/fonts.h"
 #include "gdi/gdi_internal.h"
@@ -124,9 +125,10 @@ BOOL IsGDIObject(HGDIOBJ h) {
 
 BOOL DeleteObject(HGDIOBJ h) {
   Object* o = object(h);
-  if (!o || o->kind == Kind::Dc || o->kind == Kind::Icon) return FALSE;
+  if (!o || o->kind == Kind::Dc || o->kind == Kind::Icon || o->kind == Kind::Metafile) return FALSE;
   if (o->stock) return TRUE;
   if (o->refs > 0) return FALSE;
+  meta_object_deleted(h);
   remove_object(h);
   return TRUE;
 }

@@ -67,21 +67,30 @@ struct Icon {
 
 struct Palette {};
 
+// A closed metafile: its bytes in the Windows metafile format, header first.
+struct MetaBits {
+  std::vector<uint8_t> bytes;
+};
+
 struct Dc;
 
-enum class Kind : uint8_t { Pen, Brush, Font, Bitmap, Region, Icon, Palette, Dc };
+enum class Kind : uint8_t { Pen, Brush, Font, Bitmap, Region, Icon, Palette, Dc, Metafile };
 
 struct Object {
   Kind kind;
   bool stock = false;
   int refs = 0;  // selections and saved states that name it
-  std::variant<Pen, Brush, Font, std::unique_ptr<Bitmap>, Region, Icon, Palette, std::unique_ptr<Dc>>
+  std::variant<Pen, Brush, Font, std::unique_ptr<Bitmap>, Region, Icon, Palette, std::unique_ptr<Dc>,
+               MetaBits>
       v;
 };
 
-// What a device context draws on. Info contexts draw nothing; the printer and metafile
-// kinds join later.
-enum class DcKind : uint8_t { Surface, Display, Memory, Info };
+// What a device context draws on. Info contexts draw nothing; printer DCs (and printer
+// information contexts) draw on the pages of their job; metafile DCs record.
+enum class DcKind : uint8_t { Surface, Display, Memory, Info, Printer, Metafile };
+
+struct PrinterState;
+struct MetaRecorder;
 
 struct DcAttrs {
   HPEN pen = 0;
@@ -122,6 +131,8 @@ struct Dc {
   std::shared_ptr<const RealFont> font_cache;
   uint32_t font_cache_serial = 0;
   int font_cache_h = 0, font_cache_w = 0;
+  std::shared_ptr<PrinterState> printer;  // Printer kind only
+  std::shared_ptr<MetaRecorder> meta;     // Metafile kind only
   ~Dc() {
     if (cr) cairo_destroy(cr);
   }
@@ -141,6 +152,8 @@ void remove_object(HANDLE h);
 void add_ref(HANDLE h);
 void release(HANDLE h);
 HGDIOBJ stock_object(int index);
+// Enters a new DC in the table with its default attributes.
+HDC adopt_dc(std::unique_ptr<Dc> dc);
 // The 1x1 monochrome bitmap a new memory DC holds.
 HBITMAP default_bitmap();
 

@@ -1,6 +1,8 @@
 // Mapping modes: window and viewport origins and extents, and the conversions.
 #include "gdi/gdi_internal.h"
 #include "gdi/mapping.h"
+#include "gdi/metafile.h"
+#include "gdi/printer.h"
 
 #include <cstdlib>
 
@@ -46,6 +48,7 @@ int SetMapMode(HDC dc, int mode) {
   Dc* d = dc_of(dc);
   if (!d || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
   DcAttrs& a = d->a;
+  if (recording(*d)) meta_record(*d, META_SETMAPMODE, {mode});
   int old = a.map_mode;
   a.map_mode = mode;
   const DisplayMetrics& m = display_metrics();
@@ -53,8 +56,9 @@ int SetMapMode(HDC dc, int mode) {
     a.wex = a.wey = a.vex = a.vey = 1;
   } else if (int u = units_per_inch(mode)) {
     a.wex = a.wey = u;
-    a.vex = m.dpi_x;
-    a.vey = -m.dpi_y;
+    bool printer = d->kind == DcKind::Printer;
+    a.vex = printer ? kPrinterDpi : m.dpi_x;
+    a.vey = -(printer ? kPrinterDpi : m.dpi_y);
   } else if (mode == MM_ISOTROPIC) {
     make_isotropic(a);
   }
@@ -69,6 +73,7 @@ int GetMapMode(HDC dc) {
 DWORD SetWindowOrg(HDC dc, int x, int y) {
   Dc* d = dc_of(dc);
   if (!d) return 0;
+  if (recording(*d)) meta_record(*d, META_SETWINDOWORG, {y, x});
   DWORD old = pack(d->a.wox, d->a.woy);
   d->a.wox = int16_t(x);
   d->a.woy = int16_t(y);
@@ -83,6 +88,7 @@ DWORD GetWindowOrg(HDC dc) {
 DWORD SetViewportOrg(HDC dc, int x, int y) {
   Dc* d = dc_of(dc);
   if (!d) return 0;
+  if (recording(*d)) meta_record(*d, META_SETVIEWPORTORG, {y, x});
   DWORD old = pack(d->a.vox, d->a.voy);
   d->a.vox = int16_t(x);
   d->a.voy = int16_t(y);
@@ -97,6 +103,7 @@ DWORD GetViewportOrg(HDC dc) {
 DWORD OffsetViewportOrg(HDC dc, int dx, int dy) {
   Dc* d = dc_of(dc);
   if (!d) return 0;
+  if (recording(*d)) meta_record(*d, META_OFFSETVIEWPORTORG, {dy, dx});
   DWORD old = pack(d->a.vox, d->a.voy);
   d->a.vox = int16_t(d->a.vox + dx);
   d->a.voy = int16_t(d->a.voy + dy);
@@ -106,6 +113,7 @@ DWORD OffsetViewportOrg(HDC dc, int dx, int dy) {
 DWORD OffsetWindowOrg(HDC dc, int dx, int dy) {
   Dc* d = dc_of(dc);
   if (!d) return 0;
+  if (recording(*d)) meta_record(*d, META_OFFSETWINDOWORG, {dy, dx});
   DWORD old = pack(d->a.wox, d->a.woy);
   d->a.wox = int16_t(d->a.wox + dx);
   d->a.woy = int16_t(d->a.woy + dy);
@@ -115,6 +123,7 @@ DWORD OffsetWindowOrg(HDC dc, int dx, int dy) {
 DWORD SetWindowExt(HDC dc, int x, int y) {
   Dc* d = dc_of(dc);
   if (!d) return 0;
+  if (recording(*d)) meta_record(*d, META_SETWINDOWEXT, {y, x});
   DWORD old = pack(d->a.wex, d->a.wey);
   if (!scalable(d->a)) return old;
   if (int16_t(x) == 0 || int16_t(y) == 0) return 0;
@@ -132,6 +141,7 @@ DWORD GetWindowExt(HDC dc) {
 DWORD SetViewportExt(HDC dc, int x, int y) {
   Dc* d = dc_of(dc);
   if (!d) return 0;
+  if (recording(*d)) meta_record(*d, META_SETVIEWPORTEXT, {y, x});
   DWORD old = pack(d->a.vex, d->a.vey);
   if (!scalable(d->a)) return old;
   if (int16_t(x) == 0 || int16_t(y) == 0) return 0;
@@ -149,6 +159,7 @@ DWORD GetViewportExt(HDC dc) {
 DWORD ScaleViewportExt(HDC dc, int xn, int xd, int yn, int yd) {
   Dc* d = dc_of(dc);
   if (!d) return 0;
+  if (recording(*d)) meta_record(*d, META_SCALEVIEWPORTEXT, {yd, yn, xd, xn});
   DWORD old = pack(d->a.vex, d->a.vey);
   if (!scalable(d->a)) return old;
   if (xd == 0 || yd == 0) return 0;
@@ -163,6 +174,7 @@ DWORD ScaleViewportExt(HDC dc, int xn, int xd, int yn, int yd) {
 DWORD ScaleWindowExt(HDC dc, int xn, int xd, int yn, int yd) {
   Dc* d = dc_of(dc);
   if (!d) return 0;
+  if (recording(*d)) meta_record(*d, META_SCALEWINDOWEXT, {yd, yn, xd, xn});
   DWORD old = pack(d->a.wex, d->a.wey);
   if (!scalable(d->a)) return old;
   if (xd == 0 || yd == 0) return 0;

@@ -1,5 +1,7 @@
 #include "gdi/raster.h"
 
+#include "gdi/printer.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -175,6 +177,7 @@ uint32_t apply_rop3(uint8_t index, uint32_t p, uint32_t s, uint32_t d) {
 
 void fill_rect(Dc& dc, const Rc& r, const Paint& paint) {
   if (paint.none || r.empty()) return;
+  if (dc.kind == DcKind::Printer) return printer_fill_rect(dc, r, paint);
   Pixels px(dc);
   if (!px.ok()) return;
   Rc s{r.left + dc.origin_x, r.top + dc.origin_y, r.right + dc.origin_x, r.bottom + dc.origin_y};
@@ -189,6 +192,7 @@ void fill_rect(Dc& dc, const Rc& r, const Paint& paint) {
 
 void fill_region(Dc& dc, const Region& region, const Paint& paint) {
   if (paint.none || region.empty()) return;
+  if (dc.kind == DcKind::Printer) return printer_fill_region(dc, region, paint);
   Pixels px(dc);
   if (!px.ok()) return;
   Region s = region;
@@ -200,6 +204,7 @@ void fill_region(Dc& dc, const Region& region, const Paint& paint) {
 
 void thin_line(Dc& dc, int x0, int y0, int x1, int y1, const Pen& pen, int* style_pos) {
   if (pen.style == PS_NULL) return;
+  if (dc.kind == DcKind::Printer) return printer_line(dc, x0, y0, x1, y1, pen);
   Pixels px(dc);
   if (!px.ok()) return;
   uint32_t c = device_pixel(dc, pen.color) | kOpaque;

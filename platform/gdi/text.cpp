@@ -1,10 +1,13 @@
 // Fonts and text through the API: creating fonts, their metrics and enumeration, text
 // extents, and TextOut and ExtTextOut.
+#include "gdi/metafile.h"
 #include "gdi/text.h"
 
 #include "gdi/gdi_internal.h"
 #include "gdi/mapping.h"
+#include "gdi/printer.h"
 #include "gdi/raster.h"
+#include "kernel/codepage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,13 +41,28 @@ void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, i
               const int* adv, const Rc* clip) {
   if (count <= 0 || !d.surface || d.kind == DcKind::Info) return;
   if (clip_of(d).empty()) return;
+  bool printer = d.kind == DcKind::Printer;
+  if (printer) {
+    if (!printer_page(d)) return;
+    printer_page_drawn(d);
+  }
   thread_local std::vector<cairo_glyph_t> glyphs;
   glyphs.clear();
+  // On paper each glyph also carries its character, so the text can be selected and found.
+  std::string utf8;
+  std::vector<cairo_text_cluster_t> clusters;
   int sx = x + d.origin_x, sy = baseline + d.origin_y;
   int pen = sx;
   for (int i = 0; i < count; ++i) {
     uint8_t c = uint8_t(text[i]);
-    if (c != ' ') glyphs.push_back({f.glyphs[c], double(pen), double(sy)});
+    if (c != ' ') {
+      glyphs.push_back({f.glyphs[c], double(pen), double(sy)});
+      if (printer) {
+        std::string ch = w16::cp::ansi_to_utf8(std::string_view(text + i, 1));
+        utf8 += ch;
+        clusters.push_back({int(ch.size()), 1});
+      }
+    }
     pen += adv[i];
   }
   uint32_t color = device_pixel(d, d.a.text_color);
@@ -59,7 +77,11 @@ void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, i
     cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
                          (color & 0xFF) / 255.0);
     cairo_set_scaled_font(cr, f.scaled);
-    cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+    if (printer)
+      cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
+                             clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+    else
+      cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
     if (clip) cairo_restore(cr);
     cairo_surface_flush(d.surface);
   }
@@ -169,6 +191,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   Dc* d = get_dc(dc);
   if (!d) return FALSE;
   if (count > 0 && !text) return FALSE;
+  if (recording(*d)) return meta_text(*d, x, y, options, rect, text, int(count), widths, true), TRUE;
   if (d->kind == DcKind::Info) return TRUE;
   auto f = realize_font(*d);
   const TEXTMETRIC& tm = f->tm;
@@ -220,6 +243,10 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
 
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
   if (count < 0) return FALSE;
+  if (Dc* d = get_dc(dc); d && recording(*d)) {
+    if (count > 0 && !text) return FALSE;
+    return meta_text(*d, x, y, 0, nullptr, text, count, nullptr, false), TRUE;
+  }
   return ExtTextOut(dc, x, y, 0, nullptr, text, UINT(count), nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The headless host: no display, no events; its clock moves only when the program would
 // wait for a timer or a test moves it on, so nothing in a test waits in real time.
 #include "host/host_settings.h"
+#include "host/session_pump.h"
 
 namespace w16::host {
 
@@ -8,9 +9,11 @@ namespace {
 
 class HeadlessBackend : public Backend {
  public:
-  bool poll() override { return false; }
+  bool poll() override { return serve_session(0); }
   bool wait(int ms) override {
-    if (ms < 0) return false;
+    // With a session socket, another process may still send something.
+    if (ms < 0) return session_started() ? (serve_session(-1), true) : false;
+    serve_session(0);
     clock_ += DWORD(ms);
     return true;
   }

@@ -3,6 +3,7 @@
 #include <w16/host.h>
 #include <w16/host_drop.h>
 #include <w16/winuser.h>
+#include "host/session_pump.h"
 
 #include "host/host_settings.h"
 #include "kernel/codepage.h"
@@ -132,14 +133,27 @@ class SdlBackend : public Backend {
       any = true;
       handle(e);
     }
-    return any;
+    return serve_session(0) || any;
   }
 
   bool wait(int ms) override {
     SDL_Event e;
-    int got = ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms);
-    if (got) handle(e);
-    return true;
+    if (!session_started()) {
+      int got = ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms);
+      if (got) handle(e);
+      return true;
+    }
+    // Wait in short slices so that the session socket is served in between.
+    constexpr int kSlice = 20;
+    for (;;) {
+      int slice = ms < 0 ? kSlice : (ms < kSlice ? ms : kSlice);
+      if (SDL_WaitEventTimeout(&e, slice)) {
+        handle(e);
+        return true;
+      }
+      if (serve_session(0)) return true;
+      if (ms >= 0 && (ms -= slice) <= 0) return true;
+    }
   }
 
   DWORD now() override { return SDL_GetTicks(); }

@@ -255,9 +255,8 @@ bool write_value(const std::string& host_file, std::string_view section,
         text.lines.insert(text.lines.begin() + long(after), line);
     }
   }
-  if (!replace_file(host_file, serialize(text))) return false;
-  load(host_file);
-  return true;
+  // No reload here: the rename gave the file a new inode, so the next read sees the change.
+  return replace_file(host_file, serialize(text));
 }
 
 bool replace_file(const std::string& host_file, std::string_view bytes) {

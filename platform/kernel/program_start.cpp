@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codepage.h"
+#include "host/session_pump.h"
 #include "dos_path.h"
 #include "module_loader.h"
 
@@ -32,6 +33,9 @@ W16API int w16_main(int argc, char** argv, const char* module_name, W16WinMainPr
   // The layer's own options (--w16-host=, --w16-screen=, ...) choose the screen and are
   // taken out before the program sees its command line.
   w16_host_configure(&argc, argv);
+  // A program of the suite takes part in the user's session, so that a second start
+  // finds it and hands over its command line.
+  w16::host::start_session();
   HINSTANCE instance = w16::modules::start_program(module_name ? module_name : "");
   std::string command_line;
   for (int i = 1; i < argc; ++i) {

@@ -1,4 +1,4 @@
-// The session's per-user folder.
+// The session's per-user folder, and who may use it.
 #include "shell/session.h"
 
 #include <cerrno>

@@ -368,7 +368,6 @@ HWND find_remote_window(LPCSTR class_name, LPCSTR title) {
   q.has_title = title != nullptr;
   if (class_name) q.class_name = class_name;
   if (title) q.title = title;
-  listen_fd();
   for (const std::string& path : other_sockets()) {
     std::optional<uint32_t> found = exchange(path, q);
     if (found && *found) return proxy_for(path, HWND(*found));

@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "w16test.XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return 2;
   setenv("W16_HOME", tmpl.c_str(), 1);
+  // The session of other processes, too, is this process's own unless a test makes one.
+  setenv("W16_SESSION_DIR", (tmpl + "/session").c_str(), 0);
   if (!getenv("W16_HOST")) setenv("W16_HOST", "headless", 1);
   // Where the sources (fixtures) and the program directory (built libraries) are.
   setenv("KV_SOURCE_DIR", KV_SOURCE_DIR, 0);

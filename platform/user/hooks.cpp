@@ -91,15 +91,10 @@ BOOL UnhookWindowsHook(int id, HOOKPROC proc) {
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
   Hook* h = hooks().get(hook);
   if (!h) return 0;
-  auto& chain = chains()[h->id];
+  const auto& chain = chains()[h->id];
   auto it = std::find(chain.begin(), chain.end(), hook);
   if (it == chain.end()) return 0;
-  size_t index = size_t(it - chain.begin()) + 1;
-  int id = h->id;
-  auto& c = chains()[id];
-  if (index >= c.size()) return 0;
-  Hook* next = hooks().get(c[index]);
-  return next && next->proc ? next->proc(code, wParam, lParam) : 0;
+  return call_from(h->id, size_t(it - chain.begin()) + 1, code, wParam, lParam);
 }
 
 LRESULT DefHookProc(int code, WPARAM wParam, LPARAM lParam, HHOOK* hook) {

@@ -530,8 +530,7 @@ LRESULT DefFrameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lP
       case WM_SIZE: {
         RECT rc;
         GetClientRect(frame, &rc);
-        if (IsWindowVisible(client) || true)
-          MoveWindow(client, 0, 0, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+        MoveWindow(client, 0, 0, rc.right - rc.left, rc.bottom - rc.top, TRUE);
         break;
       }
       case WM_SETFOCUS:
@@ -613,6 +612,14 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (c && c->active != child) activate_child(client, child);
       return 0;
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      // Enter on a focused icon opens it, as a double click does.
+      if (c && wParam == VK_RETURN && IsIconic(child)) {
+        SendMessage(child, WM_SYSCOMMAND, SC_RESTORE, 0);
+        return 0;
+      }
+      break;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProc(child, msg, wParam, lParam);
       if ((c = client_of(client))) {

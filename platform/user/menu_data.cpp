@@ -150,12 +150,12 @@ void hook_track(HWND hwnd, UINT command, LPARAM lParam, int hit) {
       r.start = r.bar && find_menu(r.bar) && !find_menu(r.bar)->items.empty() ? 0 : -1;
       if (r.start < 0 && !r.sysmenu) return;
       r.open = false;
-    } else if (ch == ' ' || ch == '-') {
+    } else if (ch == ' ' || (ch == '-' && (w->style & WS_CHILD))) {
+      // Alt+Space opens the system menu; Alt+- an MDI child's, which its frame passes on.
       if (!r.sysmenu) return;
       r.start = -1;
       r.open = true;
       r.select_first = true;
-      // Alt+- belongs to an MDI child's system menu; the frame passes it on.
     } else {
       r.start = -2;  // resolved by the loop from the mnemonic
       r.at.x = int16_t(static_cast<unsigned char>(ch));
@@ -239,10 +239,20 @@ HMENU system_menu_of(HWND hwnd, bool create) {
     system_menus().erase(it);
   }
   if (!create || !IsWindow(hwnd)) return 0;
+  // The menus of windows that are gone go now.
+  for (auto dead = system_menus().begin(); dead != system_menus().end();) {
+    if (!IsWindow(dead->first)) {
+      destroy_tree(dead->second);
+      dead = system_menus().erase(dead);
+    } else {
+      ++dead;
+    }
+  }
   DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
   HMENU m = CreatePopupMenu();
   Menu* rec = find_menu(m);
   rec->system = true;
+  rec->window = hwnd;
   bool child = style & WS_CHILD;
   bool sizable = style & WS_THICKFRAME;
   if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) AppendMenu(m, MF_STRING, SC_RESTORE, "&Restore");
@@ -455,8 +465,7 @@ UINT GetMenuItemID(HMENU menu, int position) {
 UINT GetMenuState(HMENU menu, UINT id, UINT flags) {
   MenuItem* it = item_by(menu, id, flags);
   if (!it) return 0xFFFF;
-  UINT state = it->flags & 0x00FF & ~MF_END;
-  state = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_MENUBARBREAK |
+  UINT state = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_MENUBARBREAK |
                        MF_MENUBREAK | MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW | MF_HELP);
   if (it->flags & MF_POPUP) {
     Menu* sub = find_menu(it->popup);

@@ -29,7 +29,7 @@ struct MenuItem {
 struct Menu {
   bool popup = false;
   bool system = false;   // a window's system menu
-  HWND owner_mdi = 0;    // the MDI child whose system menu this is (shown in a frame bar)
+  HWND window = 0;       // the window whose system menu this is
   std::vector<MenuItem> items;
   int width = 0, height = 0;  // popup size after layout
 };

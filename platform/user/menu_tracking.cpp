@@ -128,8 +128,10 @@ void select_in(Tracker& t, size_t level, int index) {
 
 // Opens a popup at a screen point, after WM_INITMENUPOPUP.
 void open_popup(Tracker& t, HMENU popup, int index, bool system, POINT at, bool first) {
-  if (!find_menu(popup)) return;
-  if (system) update_system_menu(t.owner, popup);
+  Menu* rec = find_menu(popup);
+  if (!rec) return;
+  // A system menu shows its window's state (also a maximised MDI child's, in the frame bar).
+  if (rec->system && IsWindow(rec->window)) update_system_menu(rec->window, popup);
   SendMessage(t.owner, WM_INITMENUPOPUP, WPARAM(popup), MAKELPARAM(index, system ? 1 : 0));
   Menu* m = find_menu(popup);
   if (!m || t.done) return;
@@ -439,7 +441,6 @@ bool on_message(Tracker& t, MSG& m) {
       return true;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      if (m.wParam == VK_F10 && m.message == WM_KEYUP) return true;
       return true;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:

@@ -12,12 +12,12 @@ namespace w16::user {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonKind {
   int id;
   const char* text;
 };
 
-std::vector<ButtonSpec> buttons_for(UINT type) {
+std::vector<ButtonKind> buttons_for(UINT type) {
   switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
     case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
@@ -80,7 +80,7 @@ using namespace w16::user;
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (!caption) caption = "Error";
   if (!text) text = "";
-  std::vector<ButtonSpec> specs = buttons_for(type);
+  std::vector<ButtonKind> kinds = buttons_for(type);
   HWND top_owner = owner_window(owner);
 
   // Measures: the text wraps at three fifths of the screen.
@@ -101,7 +101,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   int margin = 16;
   int button_w = 6 * tm.tmAveCharWidth + 24, button_h = tm.tmHeight * 7 / 4;
   int gap = button_w / 3;
-  int buttons_w = int(specs.size()) * button_w + (int(specs.size()) - 1) * gap;
+  int buttons_w = int(kinds.size()) * button_w + (int(kinds.size()) - 1) * gap;
   int text_w = tr.right - tr.left, text_h = std::max<int>(tr.bottom - tr.top, tm.tmHeight);
   int content_w = std::max({icon_w + (icon_w ? margin : 0) + text_w, buttons_w, cap.cx + 40});
   int top_h = std::max(icon_h, text_h);
@@ -135,18 +135,18 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   CreateWindow("STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, text_x,
                margin + (top_h - text_h) / 2, text_w + 2, text_h, dlg, HMENU(0xFFFF), 0, nullptr);
   int def = int((type & MB_DEFMASK) >> 8);
-  if (def >= int(specs.size())) def = 0;
+  if (def >= int(kinds.size())) def = 0;
   int bx = (client_w - buttons_w) / 2, by = margin + top_h + margin;
   HWND def_button = 0;
-  for (size_t i = 0; i < specs.size(); ++i) {
+  for (size_t i = 0; i < kinds.size(); ++i) {
     DWORD bs = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (int(i) == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     if (i == 0) bs |= WS_GROUP;
-    HWND b = CreateWindow("BUTTON", specs[i].text, bs, bx, by, button_w, button_h, dlg,
-                          HMENU(specs[i].id), 0, nullptr);
+    HWND b = CreateWindow("BUTTON", kinds[i].text, bs, bx, by, button_w, button_h, dlg,
+                          HMENU(kinds[i].id), 0, nullptr);
     if (int(i) == def) def_button = b;
     bx += button_w + gap;
   }
-  SendMessage(dlg, DM_SETDEFID, WPARAM(specs[size_t(def)].id), 0);
+  SendMessage(dlg, DM_SETDEFID, WPARAM(kinds[size_t(def)].id), 0);
   if (def_button && !(type & MB_NOFOCUS)) SetFocus(def_button);
   MessageBeep(type & MB_ICONMASK);
 

@@ -7,6 +7,7 @@
 #include <w16/winuser.h>
 
 #include "host/host_backend.h"
+#include "shell/session.h"
 #include "user/caret.h"
 #include "user/hooks.h"
 #include "user/input.h"
@@ -47,14 +48,12 @@ Queue& queue() {
   return q;
 }
 
-bool matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
-  if (hwnd && m.hwnd != hwnd) return false;
-  if (first == 0 && last == 0) return true;
-  return m.message >= first && m.message <= last;
-}
-
 bool in_range(UINT msg, UINT first, UINT last) {
   return (first == 0 && last == 0) || (msg >= first && msg <= last);
+}
+
+bool matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
+  return (!hwnd || m.hwnd == hwnd) && in_range(m.message, first, last);
 }
 
 bool due(DWORD now, DWORD when) { return int32_t(now - when) >= 0; }
@@ -240,6 +239,7 @@ using namespace w16::user;
 using w16::user::Window;
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (w16::session::is_proxy(hwnd)) return w16::session::send_remote(hwnd, msg, wParam, lParam);
   if (hwnd == 0xFFFF) {
     std::vector<HWND> tops = desktop_window()->children;
     for (HWND h : tops) send(h, msg, wParam, lParam);
@@ -251,6 +251,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (w16::session::is_proxy(hwnd)) return w16::session::post_remote(hwnd, msg, wParam, lParam);
   if (hwnd == 0xFFFF) {
     for (HWND h : desktop_window()->children) queue().posted.push_back(make(h, msg, wParam, lParam));
     return TRUE;

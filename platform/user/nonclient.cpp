@@ -29,6 +29,9 @@ bool has_dlg_frame(DWORD style, DWORD exstyle) {
   return (exstyle & WS_EX_DLGMODALFRAME) || (style & WS_CAPTION) == WS_DLGFRAME;
 }
 
+// The desktop has no frame, and a minimised top-level window shows only its icon.
+bool has_frame(const Window* w) { return w && w->parent && !(is_minimized(w) && is_top_level(w)); }
+
 int menu_height_of(const Window* w, int width) {
   if ((w->style & WS_CHILD) || !w->id_or_menu || !menu_hooks().bar_height) return 0;
   return menu_hooks().bar_height(w->hwnd, w->id_or_menu, width);
@@ -55,9 +58,13 @@ FrameMeasures frame_measures(DWORD style, DWORD exstyle, int menu_height) {
   return f;
 }
 
+FrameMeasures frame_without_menu(const Window* w) {
+  if (!has_frame(w)) return {};
+  return frame_measures(w->style, w->exstyle, 0);
+}
+
 FrameMeasures frame_measures(const Window* w, int width) {
-  if (!w || !w->parent) return {};
-  if (is_minimized(w) && is_top_level(w)) return {};
+  if (!has_frame(w)) return {};
   FrameMeasures f = frame_measures(w->style, w->exstyle, 0);
   f.menu = menu_height_of(w, width - 2 * f.border_x);
   return f;
@@ -73,14 +80,14 @@ Rect client_from_window(const Window* w, const Rect& r) {
 }
 
 Rect sysmenu_box(const Window* w) {
-  FrameMeasures f = frame_measures(w, w->rect.width());
+  FrameMeasures f = frame_without_menu(w);
   if (!f.caption || !(w->style & WS_SYSMENU)) return {};
   int size = f.caption - 1;
   return {f.border_x, f.border_y, f.border_x + size, f.border_y + size};
 }
 
 Rect max_box(const Window* w) {
-  FrameMeasures f = frame_measures(w, w->rect.width());
+  FrameMeasures f = frame_without_menu(w);
   if (!f.caption || !(w->style & WS_MAXIMIZEBOX)) return {};
   int size = f.caption - 1;
   int right = w->rect.width() - f.border_x;
@@ -88,7 +95,7 @@ Rect max_box(const Window* w) {
 }
 
 Rect min_box(const Window* w) {
-  FrameMeasures f = frame_measures(w, w->rect.width());
+  FrameMeasures f = frame_without_menu(w);
   if (!f.caption || !(w->style & WS_MINIMIZEBOX)) return {};
   int size = f.caption - 1;
   int right = w->rect.width() - f.border_x;
@@ -104,7 +111,7 @@ Rect menu_bar_rect(const Window* w) {
 }
 
 Rect scroll_bar_rect(const Window* w, int bar) {
-  FrameMeasures f = frame_measures(w, w->rect.width());
+  FrameMeasures f = frame_without_menu(w);
   Rect c = w->client.offset(-w->rect.left, -w->rect.top);
   if (bar == SB_VERT && f.vscroll) return {c.right, c.top, c.right + f.vscroll, c.bottom};
   if (bar == SB_HORZ && f.hscroll) return {c.left, c.bottom, c.right, c.bottom + f.hscroll};
@@ -119,7 +126,7 @@ LRESULT nc_hit_test(Window* w, POINT screen) {
   if (is_minimized(w)) return HTCAPTION;
   Rect client = w->client.offset(-w->rect.left, -w->rect.top);
   if (client.contains(x, y)) return HTCLIENT;
-  FrameMeasures f = frame_measures(w, w->rect.width());
+  FrameMeasures f = frame_without_menu(w);
   Rect inner{f.border_x, f.border_y, whole.right - f.border_x, whole.bottom - f.border_y};
   if (!inner.contains(x, y)) {
     if (!(w->style & WS_THICKFRAME)) return HTBORDER;
@@ -222,7 +229,7 @@ void draw_caption_boxes(HDC dc, const Window* w) {
 }
 
 void draw_caption(HDC dc, const Window* w, bool active) {
-  FrameMeasures f = frame_measures(w, w->rect.width());
+  FrameMeasures f = frame_without_menu(w);
   if (!f.caption) return;
   Rect band{f.border_x, f.border_y, w->rect.width() - f.border_x, f.border_y + f.caption - 1};
   fill(dc, band, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
@@ -248,7 +255,7 @@ void draw_caption(HDC dc, const Window* w, bool active) {
 }
 
 void draw_frame(HDC dc, const Window* w, bool active) {
-  FrameMeasures f = frame_measures(w, w->rect.width());
+  FrameMeasures f = frame_without_menu(w);
   Rect whole{0, 0, w->rect.width(), w->rect.height()};
   if (!f.border_x) return;
   if (w->style & WS_THICKFRAME) {

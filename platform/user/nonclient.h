@@ -14,6 +14,9 @@ struct FrameMeasures {
 
 FrameMeasures frame_measures(DWORD style, DWORD exstyle, int menu_height);
 FrameMeasures frame_measures(const Window* w, int width);
+// The same without the menu bar (menu stays 0), for what does not depend on it: laying
+// the bar out measures every item's text.
+FrameMeasures frame_without_menu(const Window* w);
 // The client rectangle for a window rectangle (both in the same coordinates).
 Rect client_from_window(const Window* w, const Rect& window);
 

@@ -92,7 +92,7 @@ void invalidate(Window* w, const Region* area, bool erase, UINT flags) {
     Region part = r;
     part.intersect(c->rect);
     if (part.empty()) continue;
-    bool frame = !part.empty() && !(Region(c->client).rects() == part.rects());
+    bool frame = !(Region(c->client).rects() == part.rects());
     part.offset(-c->client.left, -c->client.top);
     invalidate(c, &part, erase, (flags & RDW_ALLCHILDREN) | (frame ? RDW_FRAME : 0));
   }
@@ -114,8 +114,7 @@ void validate(Window* w, const Region* area, UINT flags) {
   if (w->update.empty()) w->erase_pending = false;
   if (flags & RDW_NOFRAME) w->nc_pending = false;
   if (flags & RDW_NOINTERNALPAINT) w->internal_paint = false;
-  if (!children_included(w, flags) || (flags & RDW_NOCHILDREN)) return;
-  if (!(flags & RDW_ALLCHILDREN)) return;
+  if ((flags & RDW_NOCHILDREN) || !(flags & RDW_ALLCHILDREN)) return;
   for (HWND h : w->children) {
     Window* c = find_window(h);
     if (!c) continue;
@@ -413,17 +412,24 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rc, HRGN rgn, UINT flags) {
   return TRUE;
 }
 
+namespace {
+
+// The background erase that GetUpdateRect and GetUpdateRgn do when asked to.
+void erase_now(Window* w) {
+  w->erase_pending = false;
+  HDC dc = GetDC(w->hwnd);
+  send(w->hwnd, WM_ERASEBKGND, dc, 0);
+  ReleaseDC(w->hwnd, dc);
+}
+
+}  // namespace
+
 BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL erase) {
   Window* w = find_window(hwnd);
   if (!w) return FALSE;
   if (rc) *rc = w->update.bounds().to_rect();
   bool any = !w->update.empty();
-  if (any && erase && w->erase_pending) {
-    w->erase_pending = false;
-    HDC dc = GetDC(hwnd);
-    send(hwnd, WM_ERASEBKGND, dc, 0);
-    ReleaseDC(hwnd, dc);
-  }
+  if (any && erase && w->erase_pending) erase_now(w);
   return any;
 }
 
@@ -435,12 +441,7 @@ int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
   DeleteObject(mine);
   int kind = w->update.empty() ? NULLREGION
              : w->update.rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
-  if (kind != NULLREGION && erase && w->erase_pending) {
-    w->erase_pending = false;
-    HDC dc = GetDC(hwnd);
-    send(hwnd, WM_ERASEBKGND, dc, 0);
-    ReleaseDC(hwnd, dc);
-  }
+  if (kind != NULLREGION && erase && w->erase_pending) erase_now(w);
   return kind;
 }
 

@@ -132,9 +132,11 @@ POINT icon_slot(Window* w) {
     int x = (slot % per_row) * sx + (sx - icon) / 2;
     int y = area_h - (slot / per_row + 1) * sy + (sy - icon) / 4;
     bool taken = false;
-    for (HWND h : p ? p->children : std::vector<HWND>{}) {
-      Window* o = find_window(h);
-      if (o && o != w && is_minimized(o) && o->rect.left == x && o->rect.top == y) taken = true;
+    if (p) {
+      for (HWND h : p->children) {
+        Window* o = find_window(h);
+        if (o && o != w && is_minimized(o) && o->rect.left == x && o->rect.top == y) taken = true;
+      }
     }
     if (!taken || slot > 1000) {
       w->icon_x = x;

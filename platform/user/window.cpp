@@ -3,6 +3,7 @@
 #include <w16/winuser.h>
 
 #include "host/host_backend.h"
+#include "shell/session.h"
 #include "kernel/handle_table.h"
 #include "user/activation.h"
 #include "user/caret.h"
@@ -428,7 +429,10 @@ BOOL DestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return find_window(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) {
+  if (w16::session::is_proxy(hwnd)) return w16::session::remote_is_window(hwnd);
+  return find_window(hwnd) != nullptr;
+}
 
 BOOL IsWindowVisible(HWND hwnd) {
   Window* w = find_window(hwnd);
@@ -573,7 +577,8 @@ HWND FindWindow(LPCSTR className, LPCSTR title) {
     if (title && lstrcmpi(w->text.c_str(), title) != 0) continue;
     return h;
   }
-  return 0;
+  // Not in this process: the same user's other processes, through the session.
+  return w16::session::find_remote_window(className, title);
 }
 
 // ---- Window words and longs -------------------------------------------------------------

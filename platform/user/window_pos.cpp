@@ -3,6 +3,7 @@
 #include <w16/winuser.h>
 
 #include "user/activation.h"
+#include "shell/session.h"
 #include "user/menu_hooks.h"
 #include "user/nonclient.h"
 #include "user/painting.h"
@@ -22,7 +23,7 @@ MINMAXINFO min_max_info(HWND hwnd) {
   MINMAXINFO mmi{};
   Window* w = find_window(hwnd);
   if (!w) return mmi;
-  FrameMeasures f = frame_measures(w, w->rect.width());
+  FrameMeasures f = frame_without_menu(w);
   int area_w = screen_width(), area_h = screen_height();
   if (!is_top_level(w)) {
     if (Window* p = find_window(w->parent)) {
@@ -291,7 +292,13 @@ void MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
                SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-void BringWindowToTop(HWND hwnd) { SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+void BringWindowToTop(HWND hwnd) {
+  if (w16::session::is_proxy(hwnd)) {
+    w16::session::bring_remote_to_top(hwnd);
+    return;
+  }
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 
 namespace {
 

@@ -21,6 +21,9 @@
 #if __has_include(<w16/kernel_text.h>)
 #include <w16/kernel_text.h>
 #endif
+#if __has_include(<w16/winexec.h>)
+#include <w16/winexec.h>
+#endif
 #if __has_include(<w16/kernel_resource.h>)
 #include <w16/kernel_resource.h>
 #endif

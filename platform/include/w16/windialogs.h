@@ -3,6 +3,7 @@
 #pragma once
 
 #include <w16/wintypes.h>
+#include <w16/winuser.h>
 
 // Dialog styles
 #define DS_ABSALIGN 0x01L

@@ -648,4 +648,88 @@ W16API HICON CreateIcon(HINSTANCE instance, int width, int height, BYTE planes, 
                         const void* and_bits, const void* xor_bits);
 W16API BOOL DestroyIcon(HICON icon);
 W16API BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+// Metafiles
+#define META_SETBKCOLOR 0x0201
+#define META_SETBKMODE 0x0102
+#define META_SETMAPMODE 0x0103
+#define META_SETROP2 0x0104
+#define META_SETRELABS 0x0105
+#define META_SETPOLYFILLMODE 0x0106
+#define META_SETSTRETCHBLTMODE 0x0107
+#define META_SETTEXTCHAREXTRA 0x0108
+#define META_SETTEXTCOLOR 0x0209
+#define META_SETTEXTJUSTIFICATION 0x020A
+#define META_SETWINDOWORG 0x020B
+#define META_SETWINDOWEXT 0x020C
+#define META_SETVIEWPORTORG 0x020D
+#define META_SETVIEWPORTEXT 0x020E
+#define META_OFFSETWINDOWORG 0x020F
+#define META_SCALEWINDOWEXT 0x0410
+#define META_OFFSETVIEWPORTORG 0x0211
+#define META_SCALEVIEWPORTEXT 0x0412
+#define META_LINETO 0x0213
+#define META_MOVETO 0x0214
+#define META_EXCLUDECLIPRECT 0x0415
+#define META_INTERSECTCLIPRECT 0x0416
+#define META_ARC 0x0817
+#define META_ELLIPSE 0x0418
+#define META_PIE 0x081A
+#define META_RECTANGLE 0x041B
+#define META_ROUNDRECT 0x061C
+#define META_PATBLT 0x061D
+#define META_SAVEDC 0x001E
+#define META_SETPIXEL 0x041F
+#define META_OFFSETCLIPRGN 0x0220
+#define META_TEXTOUT 0x0521
+#define META_POLYGON 0x0324
+#define META_POLYLINE 0x0325
+#define META_ESCAPE 0x0626
+#define META_RESTOREDC 0x0127
+#define META_SELECTOBJECT 0x012D
+#define META_SETTEXTALIGN 0x012E
+#define META_CHORD 0x0830
+#define META_EXTTEXTOUT 0x0A32
+#define META_POLYPOLYGON 0x0538
+#define META_DIBBITBLT 0x0940
+#define META_DIBSTRETCHBLT 0x0B41
+#define META_DELETEOBJECT 0x01F0
+#define META_CREATEPENINDIRECT 0x02FA
+#define META_CREATEFONTINDIRECT 0x02FB
+#define META_CREATEBRUSHINDIRECT 0x02FC
+
+// The metafile header, as stored: 18 bytes, 16-bit packed.
+#pragma pack(push, 2)
+typedef struct tagMETAHEADER {
+  WORD mtType;        // 1 in memory, 2 on disk
+  WORD mtHeaderSize;  // in words: 9
+  WORD mtVersion;     // 0x0300
+  DWORD mtSize;       // in words, header included
+  WORD mtNoObjects;
+  DWORD mtMaxRecord;  // in words
+  WORD mtNoParameters;
+} METAHEADER, *LPMETAHEADER;
+#pragma pack(pop)
+
+typedef struct tagMETARECORD {
+  DWORD rdSize;  // in words
+  WORD rdFunction;
+  WORD rdParm[1];
+} METARECORD, *LPMETARECORD;
+
+typedef struct tagHANDLETABLE {
+  HGDIOBJ objectHandle[1];
+} HANDLETABLE, *LPHANDLETABLE;
+
+typedef int (*MFENUMPROC)(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM data);
+
+W16API HDC CreateMetaFile(LPCSTR file_name);
+W16API HMETAFILE CloseMetaFile(HDC dc);
+W16API BOOL PlayMetaFile(HDC dc, HMETAFILE mf);
+W16API BOOL DeleteMetaFile(HMETAFILE mf);
+W16API HMETAFILE CopyMetaFile(HMETAFILE mf, LPCSTR file_name);
+W16API HMETAFILE GetMetaFile(LPCSTR file_name);
+W16API HGLOBAL GetMetaFileBits(HMETAFILE mf);
+W16API HMETAFILE SetMetaFileBits(HGLOBAL bits);
+W16API BOOL EnumMetaFile(HDC dc, HMETAFILE mf, MFENUMPROC proc, LPARAM data);
+W16API void PlayMetaFileRecord(HDC dc, HANDLETABLE* table, METARECORD* record, UINT objects);
 #endif  // RC_INVOKED

@@ -93,6 +93,24 @@ TEST_F(DragDrop, FilesReachTheNearestAcceptingWindowAsDosPaths) {
   EXPECT_EQ(g_dropped.point.x, 30);
   EXPECT_EQ(g_dropped.point.y, 25);
   EXPECT_TRUE(g_dropped.in_client);
+
+  // A child that accepts files takes them itself; a point on the frame's caption reaches
+  // the frame outside its client area.
+  DragAcceptFiles(child, TRUE);
+  g_dropped = {};
+  EXPECT_EQ(w16_host_drop_files(in_child.x, in_child.y, files, 1), child);
+  w16_host_pump();
+  EXPECT_EQ(g_dropped.window, child);
+  EXPECT_EQ(g_dropped.point.x, 20);
+  EXPECT_EQ(g_dropped.point.y, 15);
+  RECT frame_rect;
+  GetWindowRect(frame, &frame_rect);
+  g_dropped = {};
+  EXPECT_EQ(w16_host_drop_files(frame_rect.left + 150, frame_rect.top + 8, files, 1), frame);
+  w16_host_pump();
+  EXPECT_EQ(g_dropped.window, frame);
+  EXPECT_FALSE(g_dropped.in_client);
+  EXPECT_LT(g_dropped.point.y, 0);
 }
 
 TEST_F(DragDrop, NoAcceptingWindowMeansNoDrop) {

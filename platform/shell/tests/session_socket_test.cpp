@@ -102,6 +102,22 @@ TEST(SessionFolder, OnlyAPrivateFolderOfOursIsUsed) {
   EXPECT_FALSE(folder_is_private(home + "/s1", getuid() + 1));
 }
 
+TEST(SessionFolder, RuntimeFolderFirstThenThePrivateTemporaryOne) {
+  std::string home = getenv("W16_HOME");
+  mkdir((home + "/runtime").c_str(), 0700);
+  mkdir((home + "/tmp").c_str(), 0700);
+  unsetenv("W16_SESSION_DIR");
+  setenv("TMPDIR", (home + "/tmp").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
+  EXPECT_EQ(session_folder(), home + "/runtime/w16-session");
+  unsetenv("XDG_RUNTIME_DIR");
+  std::string fallback = home + "/tmp/w16-session-" + std::to_string(geteuid());
+  EXPECT_EQ(session_folder(), fallback);
+  // Someone else's folder of that name would be open to others: it is not used.
+  chmod(fallback.c_str(), 0777);
+  EXPECT_FALSE(session_folder());
+}
+
 // Writes raw bytes to this process's own listener and lets it serve them.
 class OwnListener : public ::testing::Test {
  protected:

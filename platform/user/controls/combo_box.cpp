@@ -146,7 +146,6 @@ void step_selection(HWND hwnd, Combo& c, UINT vk) {
 }
 
 void paint(HWND hwnd, HDC dc, Combo& c) {
-  RECT rc = client_of(hwnd);
   HBRUSH back = parent_color(hwnd, dc, CTLCOLOR_EDIT);
   COLORREF text_color = GetTextColor(dc);
   if (kind(hwnd) == CBS_SIMPLE) return;
@@ -196,7 +195,6 @@ void paint(HWND hwnd, HDC dc, Combo& c) {
     RECT line{int16_t(cx - 3 + i), int16_t(cy - 2 + i), int16_t(cx + 4 - i), int16_t(cy - 1 + i)};
     FillRect(dc, &line, arrow);
   }
-  (void)rc;
 }
 
 void layout(HWND hwnd, Combo& c) {

@@ -292,14 +292,14 @@ void paint(HWND hwnd, HDC dc, Edit& e) {
 
 void redraw(HWND hwnd) {
   InvalidateRect(hwnd, nullptr, FALSE);
-  UpdateWindow(hwnd);
 }
 
 void set_selection(HWND hwnd, Edit& e, int anchor, int caret) {
   int n = int(e.text.size());
   e.anchor = std::clamp(anchor, 0, n);
   e.caret = std::clamp(caret, 0, n);
-  if (scroll_to_caret(hwnd, e) || true) redraw(hwnd);
+  scroll_to_caret(hwnd, e);
+  redraw(hwnd);
   if (Edit* again = edits().get(hwnd)) place_caret(hwnd, *again);
 }
 

@@ -35,6 +35,7 @@ struct ListBox {
   bool tracking = false;
   bool redraw = true;
   HWND combo = 0;
+  bool scrolls = false;  // made with WS_VSCROLL: the bar comes and goes with the items
 };
 
 StateTable<ListBox>& lists() {
@@ -122,8 +123,7 @@ RECT item_rect(HWND hwnd, const ListBox& lb, int i) {
 }
 
 void update_scroll(HWND hwnd, ListBox& lb) {
-  DWORD s = style_of(hwnd);
-  if (!(s & WS_VSCROLL) && !(list_style(hwnd, lb) & LBS_DISABLENOSCROLL)) return;
+  if (!lb.scrolls) return;
   int over = int(lb.items.size()) - visible_count(hwnd, lb);
   if (over > 0) {
     SetScrollRange(hwnd, SB_VERT, 0, over, FALSE);
@@ -231,7 +231,6 @@ void set_selection(HWND hwnd, ListBox& lb, int i) {
   if (i >= 0) lb.caret = i;
   ensure_visible(hwnd, lb, i);
   invalidate(hwnd, lb);
-  if (lb.redraw) UpdateWindow(hwnd);
 }
 
 std::string lower(std::string s) {
@@ -421,6 +420,7 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       if (cs->lpCreateParams) lb->combo = HWND(uintptr_t(cs->lpCreateParams));
+      lb->scrolls = cs->style & WS_VSCROLL;
       s = list_style(hwnd, *lb);
       HDC dc = GetDC(hwnd);
       HGDIOBJ old = SelectObject(dc, control_font(lb->combo ? lb->combo : hwnd));
@@ -746,8 +746,8 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-int list_add_directory(HWND list, UINT attributes, const char* spec) {
-  std::string pattern = spec && *spec ? spec : "*.*";
+int list_add_directory(HWND list, UINT attributes, const char* files) {
+  std::string pattern = files && *files ? files : "*.*";
   int last = LB_ERR;
   auto add = [&](const std::string& text) {
     int r = int(SendMessage(list, LB_ADDSTRING, 0, LPARAM(text.c_str())));

@@ -33,11 +33,11 @@ void send_scroll(HWND hwnd, int code, int pos = 0) {
 
 void redraw(HWND hwnd) {
   InvalidateRect(hwnd, nullptr, FALSE);
-  UpdateWindow(hwnd);
 }
 
 }  // namespace
 
+// The control's own state, which SetScrollRange and its kin reach through SB_CTL.
 user::ScrollBarState* scroll_control_state(HWND hwnd) {
   Bar* b = bars().get(hwnd);
   return b ? &b->state : nullptr;
@@ -110,15 +110,21 @@ LRESULT scroll_bar_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-}  // namespace w16::controls
+namespace {
 
-// The window-scroll-bar calls reach a SCROLLBAR control when given SB_CTL: the window
-// manager asks window_scroll_state, which does not know controls, so these calls are
-// answered here for them.
-namespace w16::controls {
-bool redraw_scroll_control(HWND hwnd) {
-  if (!bars().get(hwnd)) return false;
-  redraw(hwnd);
-  return true;
+void redraw_control(HWND hwnd) {
+  if (bars().get(hwnd)) redraw(hwnd);
 }
+
+// SetScrollRange and its kin reach the control through SB_CTL.
+struct Installer {
+  Installer() {
+    user::scroll_control_hooks().state = scroll_control_state;
+    user::scroll_control_hooks().redraw = redraw_control;
+  }
+};
+Installer installer;
+
+}  // namespace
+
 }  // namespace w16::controls

@@ -48,7 +48,7 @@ void paint(HWND hwnd, HDC dc) {
     }
   }
   HBRUSH back = parent_color(hwnd, dc, CTLCOLOR_STATIC);
-  if (k != SS_SIMPLE || true) FillRect(dc, &rc, back);
+  FillRect(dc, &rc, back);
   std::string text = window_text(hwnd);
   SelectObject(dc, control_font(hwnd));
   SetBkMode(dc, TRANSPARENT);
@@ -110,7 +110,6 @@ LRESULT static_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (kind(hwnd) == SS_ICON) return TRUE;
       LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
       InvalidateRect(hwnd, nullptr, TRUE);
-      UpdateWindow(hwnd);
       return r;
     }
     case WM_SETFONT:

@@ -219,13 +219,23 @@ TEST_F(Menus, TrackPopupMenuSendsTheChoiceToItsOwner) {
   AppendMenu(popup, MF_STRING, 11, "&One");
   AppendMenu(popup, MF_STRING | MF_GRAYED, 12, "&Two");
   AppendMenu(popup, MF_STRING, 13, "T&hree");
-  w16_host_key(VK_DOWN, 0);
-  w16_host_key(VK_DOWN, 0);
-  w16_host_key(VK_RETURN, 0);
-  // The keys wait in the queue; the popup's loop takes them.
-  TrackPopupMenu(popup, TPM_LEFTALIGN, 100, 100, 0, frame, nullptr);
-  pump();
-  EXPECT_EQ(commands(), std::vector<WPARAM>{12}) << "Enter on a greyed item closes without a command";
+  struct Case { int downs; std::vector<WPARAM> want; };
+  const Case cases[] = {
+      {1, {11}},
+      {2, {}},    // Enter on a greyed item closes without a command
+      {3, {13}},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    for (int i = 0; i < c.downs; ++i) w16_host_key(VK_DOWN, 0);
+    w16_host_key(VK_RETURN, 0);
+    // The keys wait in the queue; the popup's loop takes them.
+    EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTALIGN, 100, 100, 0, frame, nullptr));
+    pump();
+    EXPECT_EQ(commands(), c.want) << c.downs;
+    ASSERT_FALSE(only(WM_INITMENU).empty());
+    EXPECT_EQ(HMENU(only(WM_INITMENU)[0].wParam), popup);
+  }
 }
 
 }  // namespace

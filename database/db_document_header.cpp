@@ -1,4 +1,4 @@
-#include "document_header.h"
+#include "db_document_header.h"
 
 namespace {
 NoticeSource gNotice = nullptr;

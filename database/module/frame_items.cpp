@@ -1,0 +1,81 @@
+// Handing the module's menu, accelerators, palette and strips to the frame, and the
+// module's control strip.
+#include <kvutil.h>
+#include <module_protocol.h>
+
+#include <iterator>
+
+#include "module_ids.h"
+#include "module_state.h"
+
+namespace {
+
+// The strip texts, loaded each time the strip is made: at most 4 and 7 characters.
+char g_new_text[5];
+char g_report_text[8];
+
+StripItem g_strip_items[] = {
+    {0, STRIP_PUSH, CMD_ADD_NEW, {0, 0, 0}, 1, 24, 12, g_new_text},
+    {0, STRIP_GAP, 0xFFFF, {0, 0, 0}, 0, 6, 12, nullptr},
+    {0, STRIP_PICTURE, CMD_FIRST_RECORD, {5001, 5002, 5003}, 0, 24, 12, nullptr},
+    {0, STRIP_PICTURE, CMD_PREVIOUS_RECORD, {5010, 5011, 5012}, 0, 24, 12, nullptr},
+    {0, STRIP_PICTURE, CMD_NEXT_RECORD, {5007, 5008, 5009}, 0, 24, 12, nullptr},
+    {0, STRIP_PICTURE, CMD_LAST_RECORD, {5004, 5005, 5006}, 0, 24, 12, nullptr},
+    {0, STRIP_GAP, 0xFFFF, {0, 0, 0}, 0, 6, 12, nullptr},
+    {0, STRIP_PICTURE, CMD_TEXT_TOOL, {5022, 5023, 5024}, 0, 24, 12, nullptr},
+    {0, STRIP_PICTURE, CMD_FIELD_TOOL, {5019, 5020, 5021}, 0, 24, 12, nullptr},
+    {0, STRIP_GAP, 0xFFFF, {0, 0, 0}, 0, 6, 12, nullptr},
+    {0, STRIP_PICTURE, CMD_EDIT_RECORDS, {5013, 5014, 5015}, 0, 24, 12, nullptr},
+    {0, STRIP_PICTURE, CMD_LIST_VIEW, {5016, 5017, 5018}, 0, 24, 12, nullptr},
+    {0, STRIP_PUSH, CMD_STRIP_REPORT, {0, 0, 0}, 1, 24, 12, g_report_text},
+};
+
+StripCreateRecord g_strip_record = {WORD(std::size(g_strip_items)), g_strip_items, 0};
+
+// The strip button that each strip-state bit enables: first byte, then second byte.
+constexpr WORD kStripBitCommands[2][8] = {
+    {CMD_ADD_NEW, CMD_FIRST_RECORD, CMD_PREVIOUS_RECORD, CMD_NEXT_RECORD, CMD_LAST_RECORD,
+     CMD_TEXT_TOOL, CMD_FIELD_TOOL, CMD_EDIT_RECORDS},
+    {CMD_LIST_VIEW, CMD_STRIP_REPORT, 0, 0, 0, 0, 0, 0},
+};
+
+void createControlStrip() {
+  ModuleState& m = moduleState();
+  g_new_text[0] = g_report_text[0] = '\0';
+  LoadString(m.module_instance, IDS_STRIP_NEW, g_new_text, sizeof g_new_text);
+  LoadString(m.module_instance, IDS_STRIP_REPORT, g_report_text, sizeof g_report_text);
+  m.control_strip = CreateWindow("buttonStrip", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                 m.frame_window, 0, m.frame_instance, &g_strip_record);
+  m.strip_height = 14;
+}
+
+void setStripButtons() {
+  ModuleState& m = moduleState();
+  for (int byte = 0; byte < 2; ++byte) {
+    for (int bit = 0; bit < 8; ++bit) {
+      const WORD command = kStripBitCommands[byte][bit];
+      if (!command) continue;
+      const WORD enabled = (m.strip_bits[byte] >> bit) & 1;
+      SendMessage(m.control_strip, WM_COMMAND, command, MAKELONG(enabled, STRIP_ENABLE));
+    }
+  }
+}
+
+}  // namespace
+
+void setFrameItems(bool release) {
+  ModuleState& m = moduleState();
+  if (!m.started) return;
+  PostMessage(m.frame_window, FM_SETMENU, 0, release ? 0 : LPARAM(m.menu));
+  HACCEL accelerators = release ? 0 : LoadAccelerators(m.module_instance, IDA_DATABASE);
+  PostMessage(m.frame_window, FM_SETACCEL, WPARAM(accelerators), 0);
+  SendMessage(m.frame_window, FM_SETPALETTE, release ? 0 : WPARAM(m.palette), 0);
+  if (!release && !m.control_strip) createControlStrip();
+  SendMessage(m.frame_window, FM_SETCONTROLSTRIP, release ? 0 : WPARAM(m.control_strip),
+              MAKELONG(m.strip_height, m.module_index));
+  if (!release && m.control_strip) setStripButtons();
+  SendMessage(m.frame_window, FM_SETSTATUSSTRIP, release ? 0 : WPARAM(m.status_window),
+              MAKELONG(m.status_height, m.module_index));
+  if (!release && !m.handle_bitmap) createHandleBitmap();
+  if (release) deleteHandleBitmap();
+}

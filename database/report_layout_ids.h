@@ -1,0 +1,19 @@
+// The items of the report Layout dialog. Read by the resource script as well as the code.
+#pragma once
+
+#define IDC_LAYOUT_LETTER 120
+#define IDC_LAYOUT_LEGAL 121
+#define IDC_LAYOUT_CUSTOM 122
+#define IDC_LAYOUT_WIDTH 123
+#define IDC_LAYOUT_HEIGHT 124
+#define IDC_LAYOUT_PORTRAIT 125
+#define IDC_LAYOUT_LANDSCAPE 126
+#define IDC_LAYOUT_LEFT 127
+#define IDC_LAYOUT_TOP 128
+#define IDC_LAYOUT_RIGHT 129
+#define IDC_LAYOUT_BOTTOM 130
+#define IDC_LAYOUT_COLUMNS 131
+#define IDC_LAYOUT_HSPACING 132
+#define IDC_LAYOUT_VSPACING 133
+#define IDC_LAYOUT_PAGE_NUMBERS 134
+#define IDC_LAYOUT_HELP 777

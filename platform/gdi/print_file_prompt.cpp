@@ -1,0 +1,78 @@
+// The printer's own question for the output file of a "FILE:" job, asked when no caller
+// installed its own (set_print_prompts): a small dialog with the proposed name to edit.
+#include "gdi/printer.h"
+
+#include "kernel/codepage.h"
+#include "user/dialog_internal.h"
+
+#include <w16/windows.h>
+
+namespace w16::gdi {
+
+namespace {
+
+constexpr int kNameId = 100;
+
+std::string* g_name = nullptr;  // the name the open dialog edits (modal: one at a time)
+
+BOOL prompt_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      SetDlgItemText(dialog, kNameId, w16::cp::utf8_to_ansi(*g_name).c_str());
+      SendDlgItemMessage(dialog, kNameId, EM_SETSEL, 0, MAKELPARAM(0, 0x7FFF));
+      return TRUE;
+    case WM_COMMAND:
+      if (wParam == IDOK) {
+        char buf[1024];
+        GetDlgItemText(dialog, kNameId, buf, sizeof buf);
+        *g_name = w16::cp::ansi_to_utf8(buf);
+        EndDialog(dialog, g_name->empty() ? IDCANCEL : IDOK);
+        return TRUE;
+      }
+      if (wParam == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    default: return FALSE;
+  }
+}
+
+}  // namespace
+
+bool ask_output_file(const char* document, std::string& path) {
+  w16::user::DialogTemplate t;
+  t.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  t.x = 30;
+  t.y = 30;
+  t.cx = 220;
+  t.cy = 64;
+  t.caption = std::string("Print to File") + (document && *document ? std::string(" - ") + document : "");
+  auto item = [&](const char* cls, WORD id, DWORD style, int x, int y, int cx, int cy, const char* text) {
+    w16::user::DialogItemTemplate i;
+    i.class_name = cls;
+    i.id = id;
+    i.style = WS_CHILD | WS_VISIBLE | style;
+    i.x = x;
+    i.y = y;
+    i.cx = cx;
+    i.cy = cy;
+    i.text = text;
+    t.items.push_back(i);
+  };
+  item("STATIC", 0xFFFF, SS_LEFT, 6, 6, 208, 10, "Output &file name:");
+  item("EDIT", kNameId, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 18, 208, 12, "");
+  item("BUTTON", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 116, 40, 46, 14, "OK");
+  item("BUTTON", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 168, 40, 46, 14, "Cancel");
+  std::string name = path;
+  std::string* outer = g_name;
+  g_name = &name;
+  int r = -1;
+  if (HWND dialog = w16::user::create_dialog(0, t, 0, prompt_proc, 0)) r = w16::user::run_modal_dialog(dialog, 0);
+  g_name = outer;
+  if (r != IDOK) return false;
+  path = name;
+  return true;
+}
+
+}  // namespace w16::gdi

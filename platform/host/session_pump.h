@@ -1,0 +1,15 @@
+// The session socket as the message pump sees it: a program that takes part in the
+// session (the suite's programs do, from their start) has its socket served whenever
+// the pump looks for host events, so other processes reach its windows.
+#pragma once
+
+namespace w16::host {
+
+// Opens this process's socket in the session; until then the pump serves nothing.
+void start_session();
+// Answers every request waiting on the socket, waiting at most timeout_ms for one
+// (-1: without limit). True when something was served.
+bool serve_session(int timeout_ms);
+bool session_started();
+
+}  // namespace w16::host

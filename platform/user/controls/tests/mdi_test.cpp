@@ -1,0 +1,280 @@
+// MDI: children made through the client, maximise and restore with the boxes in the
+// frame's bar and the joined title, tile, cascade, the window list, WM_MDIACTIVATE.
+#include "controls_support.h"
+
+#include "ctlfix_ids.h"
+
+namespace {
+
+using namespace ctltest;
+
+HWND the_client = 0;
+
+LRESULT frame_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefFrameProc(hwnd, the_client, msg, wParam, lParam);
+}
+
+struct Activation {
+  HWND child;
+  WPARAM active;
+  HWND activated;
+  HWND deactivated;
+};
+std::vector<Activation> activations;
+bool refuse_open = false;
+
+LRESULT child_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MDIACTIVATE)
+    activations.push_back({hwnd, wParam, HWND(LOWORD(lParam)), HWND(HIWORD(lParam))});
+  if (msg == WM_QUERYOPEN && refuse_open) return FALSE;
+  return DefMDIChildProc(hwnd, msg, wParam, lParam);
+}
+
+class Mdi : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start_screen();
+    activations.clear();
+    refuse_open = false;
+    ASSERT_GE(fixture(), 32);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = frame_proc;
+    wc.lpszClassName = "MdiFrame";
+    wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+    RegisterClass(&wc);
+    wc.lpfnWndProc = child_proc;
+    wc.lpszClassName = "MdiDoc";
+    RegisterClass(&wc);
+    bar = LoadMenu(fixture(), MAKEINTRESOURCE(IDM_MAIN));
+    window_menu = GetSubMenu(bar, 2);
+    the_client = 0;
+    frame = CreateWindow("MdiFrame", "Suite", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
+                         0, 0, 600, 400, 0, bar, 0, nullptr);
+    CLIENTCREATESTRUCT ccs{window_menu, 500};
+    RECT rc;
+    GetClientRect(frame, &rc);
+    client = CreateWindow("MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
+                          rc.right, rc.bottom, frame, HMENU(1), 0, &ccs);
+    the_client = client;
+    pump();
+  }
+  void TearDown() override { destroy_all(); }
+
+  HWND make_child(const char* title) {
+    MDICREATESTRUCT mcs{"MdiDoc", title, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 0, 0};
+    HWND h = HWND(SendMessage(client, WM_MDICREATE, 0, LPARAM(&mcs)));
+    pump();
+    return h;
+  }
+  std::vector<std::string> window_list() {
+    std::vector<std::string> out;
+    for (int i = 0; i < GetMenuItemCount(window_menu); ++i) {
+      char text[64] = "";
+      GetMenuString(window_menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+      out.push_back(text);
+    }
+    return out;
+  }
+  RECT rect_in_client(HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(0, client, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  HMENU bar = 0, window_menu = 0;
+  HWND frame = 0, client = 0;
+};
+
+TEST_F(Mdi, WindowListFollowsTheChildren) {
+  HWND a = make_child("Alpha");
+  HWND b = make_child("Beta");
+  HWND c = make_child("Gamma");
+  std::vector<std::string> want = {"&Tile", "&Cascade", "", "&1 Alpha", "&2 Beta", "&3 Gamma"};
+  EXPECT_EQ(window_list(), want);
+  EXPECT_EQ(GetDlgCtrlID(a), 500);
+  EXPECT_EQ(GetDlgCtrlID(c), 502);
+  EXPECT_EQ(GetMenuState(window_menu, 502, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED)) << "the active child";
+  EXPECT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), c);
+  // Choosing an entry activates its child.
+  SendMessage(frame, WM_COMMAND, 500, 0);
+  EXPECT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), a);
+  // A destroyed child leaves the list, and the others are numbered again.
+  SendMessage(client, WM_MDIDESTROY, WPARAM(b), 0);
+  want = {"&Tile", "&Cascade", "", "&1 Alpha", "&2 Gamma"};
+  EXPECT_EQ(window_list(), want);
+  EXPECT_EQ(GetDlgCtrlID(c), 501);
+  SetWindowText(c, "Delta");
+  EXPECT_EQ(window_list().back(), "&2 Delta");
+}
+
+TEST_F(Mdi, ActivationCarriesWindows3Parameters) {
+  HWND a = make_child("A");
+  HWND b = make_child("B");
+  activations.clear();
+  SendMessage(client, WM_MDIACTIVATE, WPARAM(a), 0);
+  ASSERT_EQ(activations.size(), 2u);
+  EXPECT_EQ(activations[0].child, b);
+  EXPECT_EQ(activations[0].active, FALSE);
+  EXPECT_EQ(activations[1].child, a);
+  EXPECT_EQ(activations[1].active, TRUE);
+  for (const Activation& x : activations) {
+    EXPECT_EQ(x.activated, a);
+    EXPECT_EQ(x.deactivated, b);
+  }
+  // Ctrl+F6 goes to the next child.
+  activations.clear();
+  MSG m{a, WM_KEYDOWN, VK_F6, 0, 0, {}};
+  w16_host_key_event(VK_CONTROL, 1);
+  pump();
+  EXPECT_TRUE(TranslateMDISysAccel(client, &m));
+  w16_host_key_event(VK_CONTROL, 0);
+  pump();
+  EXPECT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), b);
+}
+
+TEST_F(Mdi, MaximiseAddsTheBoxesAndJoinsTheTitle) {
+  HWND a = make_child("Report");
+  make_child("Other");
+  SendMessage(client, WM_MDIACTIVATE, WPARAM(a), 0);
+  int plain = GetMenuItemCount(bar);
+  HMENU file = GetSubMenu(bar, 0);
+  SendMessage(client, WM_MDIMAXIMIZE, WPARAM(a), 0);
+  pump();
+  EXPECT_TRUE(IsZoomed(a));
+  EXPECT_EQ(HIWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), 1);
+  EXPECT_EQ(GetMenuItemCount(bar), plain + 2);
+  EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(a, FALSE)) << "the child's system menu is popup 0";
+  EXPECT_EQ(GetSubMenu(bar, 1), file) << "the others move up by one";
+  EXPECT_EQ(GetMenuItemID(bar, GetMenuItemCount(bar) - 1), UINT(SC_RESTORE));
+  EXPECT_EQ(text_of(frame), "Suite - [Report]");
+  // The child's client area fills the MDI client.
+  RECT cc, mc;
+  GetClientRect(a, &cc);
+  GetClientRect(client, &mc);
+  EXPECT_EQ(cc.right, mc.right);
+  EXPECT_EQ(cc.bottom, mc.bottom);
+  // The restore box sends SC_RESTORE to the child through the frame.
+  SendMessage(frame, WM_COMMAND, SC_RESTORE, 0);
+  pump();
+  EXPECT_FALSE(IsZoomed(a));
+  EXPECT_EQ(GetMenuItemCount(bar), plain);
+  EXPECT_EQ(GetSubMenu(bar, 0), file);
+  EXPECT_EQ(text_of(frame), "Suite");
+  EXPECT_TRUE(IsMenu(GetSystemMenu(a, FALSE))) << "taking the box out keeps the menu";
+}
+
+TEST_F(Mdi, MinimisedChildRespectsQueryOpen) {
+  HWND a = make_child("Icon");
+  ShowWindow(a, SW_MINIMIZE);
+  pump();
+  EXPECT_TRUE(IsIconic(a));
+  RECT r = rect_in_client(a), mc;
+  GetClientRect(client, &mc);
+  EXPECT_GT(r.top, mc.bottom / 2) << "icons sit at the bottom of the client area";
+  refuse_open = true;
+  SendMessage(client, WM_MDIRESTORE, WPARAM(a), 0);
+  EXPECT_TRUE(IsIconic(a));
+  refuse_open = false;
+  SendMessage(client, WM_MDIRESTORE, WPARAM(a), 0);
+  EXPECT_FALSE(IsIconic(a));
+}
+
+TEST_F(Mdi, EnterOnTheFocusedIconOpensItAndQueryOpenStillDecides) {
+  HWND a = make_child("Icon");
+  ShowWindow(a, SW_MINIMIZE);
+  pump();
+  SetFocus(a);
+  ASSERT_EQ(GetFocus(), a);
+  refuse_open = true;
+  w16_host_key(VK_RETURN, 0);
+  pump();
+  EXPECT_TRUE(IsIconic(a));
+  refuse_open = false;
+  w16_host_key(VK_RETURN, 0);
+  pump();
+  EXPECT_FALSE(IsIconic(a));
+  // Enter in an open child is the child's own key.
+  w16_host_key(VK_RETURN, 0);
+  pump();
+  EXPECT_FALSE(IsIconic(a));
+  EXPECT_FALSE(IsZoomed(a));
+}
+
+TEST_F(Mdi, TileAndCascadeArrangeTheChildren) {
+  HWND a = make_child("A");
+  HWND b = make_child("B");
+  RECT mc;
+  GetClientRect(client, &mc);
+  SendMessage(client, WM_MDITILE, MDITILE_VERTICAL, 0);
+  RECT ra = rect_in_client(a), rb = rect_in_client(b);
+  // Two windows side by side, sharing the width, each as tall as the area.
+  EXPECT_EQ(ra.top, 0);
+  EXPECT_EQ(rb.top, 0);
+  EXPECT_EQ(ra.bottom - ra.top, mc.bottom);
+  EXPECT_EQ((ra.right - ra.left) + (rb.right - rb.left), mc.right);
+  EXPECT_TRUE(ra.right <= rb.left || rb.right <= ra.left);
+  SendMessage(client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+  ra = rect_in_client(a);
+  rb = rect_in_client(b);
+  EXPECT_EQ(ra.right - ra.left, mc.right);
+  EXPECT_EQ((ra.bottom - ra.top) + (rb.bottom - rb.top), mc.bottom);
+  SendMessage(client, WM_MDICASCADE, 0, 0);
+  ra = rect_in_client(a);
+  rb = rect_in_client(b);
+  int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  // The active child (B) in front, one step down and right from the other.
+  EXPECT_EQ(rb.left - ra.left, step);
+  EXPECT_EQ(rb.top - ra.top, step);
+  EXPECT_EQ(GetWindow(client, GW_CHILD), b);
+}
+
+TEST_F(Mdi, CloseThroughTheChildsSystemCommand) {
+  HWND a = make_child("A");
+  HWND b = make_child("B");
+  SendMessage(b, WM_SYSCOMMAND, SC_CLOSE, 0);
+  pump();
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), a);
+  std::vector<std::string> want = {"&Tile", "&Cascade", "", "&1 A"};
+  EXPECT_EQ(window_list(), want);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Mdi, AltMinusOpensTheActiveChildsSystemMenu) {
+  struct Case { bool maximized; };
+  for (Case c : {Case{false}, Case{true}}) {
+    SCOPED_TRACE(c.maximized);
+    HWND keep = make_child("Keep");
+    HWND doc = make_child("Doc");
+    if (c.maximized) SendMessage(client, WM_MDIMAXIMIZE, WPARAM(doc), 0);
+    pump();
+    SetFocus(doc);
+    // Alt+- then "C" for Close.
+    w16_host_key(VK_OEM_MINUS, W16_MOD_ALT);
+    w16_host_key('C', 0);
+    pump();
+    EXPECT_FALSE(IsWindow(doc));
+    EXPECT_TRUE(IsWindow(keep));
+    EXPECT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), keep);
+    SendMessage(client, WM_MDIDESTROY, WPARAM(keep), 0);
+    pump();
+  }
+  EXPECT_EQ(text_of(frame), "Suite");
+}
+
+TEST_F(Mdi, NewChildOfAMaximisedOneIsMaximisedToo) {
+  HWND a = make_child("A");
+  SendMessage(client, WM_MDIMAXIMIZE, WPARAM(a), 0);
+  HWND b = make_child("B");
+  EXPECT_TRUE(IsZoomed(b));
+  EXPECT_FALSE(IsZoomed(a));
+  EXPECT_EQ(text_of(frame), "Suite - [B]");
+  EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(b, FALSE));
+  EXPECT_EQ(GetMenuItemCount(bar), 5) << "one pair of boxes";
+}
+
+}  // namespace
