@@ -441,6 +441,11 @@ W16EXPORT int _GETDEFAULTFACESIZE(HDC dc, LPCSTR face);
 W16EXPORT void _RETRIEVEFACES(HDC dc, HWND list, BOOL combo);
 W16EXPORT void _RETRIEVESIZES(HDC dc, HWND list, LPCSTR face, BOOL combo);
 W16EXPORT BOOL _PRINTERFACEEXIST(HDC dc, LPCSTR face, BYTE* pitch_and_family, BYTE* char_set);
+// The Character dialog: 1 on OK with the FontSpec, the CharStyle and perhaps the face table
+// updated, 0 on Cancel.
+W16EXPORT BOOL _DOCHRDLG(HWND owner, HDC printer, CharStyle* style, FontSpec* spec, HLOCAL* faces,
+                         int smallest, int largest, int16_t* face_count);
+W16EXPORT UINT CHRDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 W16EXPORT int ENUMFONTSCALLBACK(const LOGFONT* font, const TEXTMETRIC* metrics, int type,
                                 LPARAM data);
 

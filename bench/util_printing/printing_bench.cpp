@@ -1,6 +1,7 @@
 // A 100-page job alternating twelve font specs through _PRINT to the layer's PDF printer,
 // and 100,000 text measurements in the current printer font.
 #include <kvutil.h>
+#include <w16/host.h>
 #include <w16/windows.h>
 
 #include <benchmark/benchmark.h>
@@ -87,6 +88,12 @@ void BM_TextExtent(benchmark::State& state) {
   DeleteDC(ic);
 }
 
+// The printer asks for the output file of a FILE: job: its proposed name is taken.
+int accept_output_file(HWND dialog, void*) {
+  SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  return 1;
+}
+
 }  // namespace
 
 BENCHMARK(BM_PrintJob)->Name("print/100 pages, 12 font specs")->Unit(benchmark::kMillisecond);
@@ -102,6 +109,7 @@ int main(int argc, char** argv) {
   WriteProfileString("devices", "Kaveldor PDF Printer", "KVPDF,FILE:");
   WriteProfileString("windows", "device", "Kaveldor PDF Printer,KVPDF,FILE:");
   make_specs();
+  w16_host_on_modal(accept_output_file, nullptr);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -73,12 +73,15 @@ bool decode_icon_picture(std::span<const uint8_t> bytes, IconPicture& out);
 HICON icon_from_picture(const IconPicture& picture);
 
 // The printer's questions when a job on "FILE:" starts. `file_name` gets the proposed host
-// path of the output file and may change it; false cancels the job. `replace` is asked
-// before an existing file is replaced; false cancels the job. Unset, the proposed name is
-// taken and a message box asks about replacing.
+// path of the output file ($HOME/<document>.pdf) and may change it; false cancels the job.
+// `replace` is asked before an existing file is replaced; false cancels the job. Without
+// `file_name` the printer's own dialog asks on an interactive host (and on the headless one
+// when `dialog` is set); a headless host takes the proposed name. Without `replace` a
+// message box asks.
 struct PrintPrompts {
   bool (*file_name)(const char* document, std::string& path) = nullptr;
   bool (*replace)(const char* path) = nullptr;
+  bool dialog = false;
 };
 void set_print_prompts(const PrintPrompts& prompts);
 

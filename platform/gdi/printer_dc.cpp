@@ -4,6 +4,7 @@
 #include "gdi/gdi_internal.h"
 #include "gdi/printer.h"
 
+#include <w16/host.h>
 #include <w16/windialogs.h>
 
 #include <cairo-pdf.h>
@@ -90,6 +91,12 @@ std::string file_stem(const std::string& title) {
   return out.empty() ? "Document" : out;
 }
 
+mode_t process_umask() {
+  mode_t m = umask(0);
+  umask(m);
+  return m;
+}
+
 bool ask_replace(const std::string& path) {
   if (g_prompts.replace) return g_prompts.replace(path.c_str());
   std::string text = path + " already exists.\nDo you want to replace it?";
@@ -153,8 +160,10 @@ int start_doc(Dc& d, const char* title, int count) {
   } else {
     const char* home = std::getenv("HOME");
     std::string path = std::string(home && *home ? home : ".") + "/" + file_stem(job->title) + ext;
-    bool named = g_prompts.file_name ? g_prompts.file_name(job->title.c_str(), path)
-                                     : ask_output_file(job->title.c_str(), path);
+    bool headless = w16_host_kind() == W16_HOST_HEADLESS;
+    bool named = g_prompts.file_name                   ? g_prompts.file_name(job->title.c_str(), path)
+                 : (!headless || g_prompts.dialog) ? ask_output_file(job->title.c_str(), path)
+                                                   : true;
     if (!named) return SP_USERABORT;
     if (path.empty()) return SP_USERABORT;
     struct stat st;
@@ -177,7 +186,7 @@ int start_doc(Dc& d, const char* title, int count) {
     fail_message("The output file cannot be created.");
     return SP_ERROR;
   }
-  fchmod(fd, 0644 & ~[] { mode_t m = umask(0); umask(m); return m; }());
+  fchmod(fd, 0644 & ~process_umask());  // mkstemp makes it private; the output is a normal file
   job->file = fdopen(fd, "wb");
   if (!job->file) {
     close(fd);

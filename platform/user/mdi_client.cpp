@@ -132,6 +132,38 @@ void add_boxes(MdiClient& c, HWND child) {
   DrawMenuBar(c.frame);
 }
 
+// Icon titles: each iconic child's title, centred under its icon within the icon spacing.
+RECT icon_title_rect(HWND client, HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  POINT corner{r.left, r.bottom};
+  ScreenToClient(client, &corner);
+  int spacing = std::max(GetSystemMetrics(SM_CXICONSPACING), int(r.right - r.left));
+  int centre = corner.x + (r.right - r.left) / 2;
+  return {int16_t(centre - spacing / 2 + 1), int16_t(corner.y + 2), int16_t(centre + spacing / 2 - 1),
+          int16_t(corner.y + 2 + 2 * GetSystemMetrics(SM_CYCAPTION))};
+}
+
+void paint_icon_titles(HWND client) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(client, &ps);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (!IsIconic(w) || !IsWindowVisible(w)) continue;
+    std::string title = title_of(w);
+    RECT r = icon_title_rect(client, w);
+    DrawText(dc, title.c_str(), int(title.size()), &r, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+  }
+  SelectObject(dc, old);
+  EndPaint(client, &ps);
+}
+
+// A change to an icon (made, moved, retitled, opened or gone) leaves its title to be
+// drawn again.
+void icon_titles_changed(HWND client) { InvalidateRect(client, nullptr, TRUE); }
+
 void child_size_changed(HWND child, int how) {
   HWND client = GetParent(child);
   MdiClient* c = client_of(client);
@@ -394,6 +426,14 @@ void next_child(HWND client, HWND from, bool previous) {
 LRESULT mdi_client_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   MdiClient* c = client_of(hwnd);
   switch (msg) {
+    case WM_PAINT:
+      paint_icon_titles(hwnd);
+      return 0;
+    case WM_NCCREATE:
+      // The client does not scroll its children: scroll bars asked for in its style would
+      // only sit there without a range, so its frame shows none.
+      SetWindowLong(hwnd, GWL_STYLE, GetWindowLong(hwnd, GWL_STYLE) & ~LONG(WS_HSCROLL | WS_VSCROLL));
+      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       MdiClient& n = clients()[hwnd];
@@ -586,8 +626,13 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE: {
       LRESULT r = DefWindowProc(child, msg, wParam, lParam);
       if (c) child_size_changed(child, int(wParam));
+      if (IsWindow(client)) icon_titles_changed(client);
       return r;
     }
+    case WM_MOVE:
+    case WM_SHOWWINDOW:
+      if (c && IsIconic(child)) icon_titles_changed(client);
+      break;
     case WM_CLOSE:
       if (c) {
         SendMessage(client, WM_MDIDESTROY, WPARAM(child), 0);
@@ -595,6 +640,7 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_DESTROY:
+      if (c && IsIconic(child)) icon_titles_changed(client);
       if (c && c->maximized == child) {
         c->maximized = 0;
         remove_boxes(*c);
@@ -610,8 +656,47 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam) {
       return r;
     }
     case WM_SETFOCUS:
+      // The focus change paints child captions straight onto the window: an icon is
+      // given its picture back.
+      if (IsIconic(child)) RedrawWindow(child, nullptr, 0, RDW_FRAME | RDW_INVALIDATE);
       if (c && c->active != child) activate_child(client, child);
       return 0;
+    case WM_KILLFOCUS:
+      if (IsIconic(child)) RedrawWindow(child, nullptr, 0, RDW_FRAME | RDW_INVALIDATE);
+      break;
+    case WM_NCACTIVATE:
+      if (c && IsIconic(child)) {
+        RedrawWindow(child, nullptr, 0, RDW_FRAME | RDW_INVALIDATE);
+        return TRUE;
+      }
+      break;
+    case WM_NCCALCSIZE:
+      // An icon is all picture: no frame, no caption, no client area to paint over it.
+      if (c && IsIconic(child)) {
+        RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                         : reinterpret_cast<RECT*>(lParam);
+        if (r) {
+          r->right = r->left;
+          r->bottom = r->top;
+        }
+        return 0;
+      }
+      break;
+    case WM_NCPAINT:
+      if (c && IsIconic(child)) {
+        if (HDC dc = GetWindowDC(child)) {
+          RECT r;
+          GetWindowRect(child, &r);
+          RECT all{0, 0, int16_t(r.right - r.left), int16_t(r.bottom - r.top)};
+          HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_APPWORKSPACE));
+          FillRect(dc, &all, back);
+          DeleteObject(back);
+          if (HICON icon = HICON(GetClassWord(child, GCW_HICON))) DrawIcon(dc, 0, 0, icon);
+          ReleaseDC(child, dc);
+        }
+        return 0;
+      }
+      break;
     case WM_CHAR:
     case WM_SYSCHAR:
       // Enter on a focused icon opens it, as a double click does.
@@ -622,6 +707,10 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProc(child, msg, wParam, lParam);
+      if ((c = client_of(client)) && IsIconic(child)) {
+        RedrawWindow(child, nullptr, 0, RDW_FRAME | RDW_INVALIDATE);
+        icon_titles_changed(client);
+      }
       if ((c = client_of(client))) {
         rebuild_window_menu(client);
         if ((c = client_of(client)) && c->maximized == child) set_frame_title(*c);

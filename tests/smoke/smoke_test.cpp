@@ -13,6 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "frame/frame_ids.h"
 #include "frame/frame_start.h"
 #include "frame/frame_state.h"
 
@@ -184,8 +188,14 @@ TEST_F(Smoke, DoubleClickOnTheDatabaseIconOpensItsWindow) {
   ASSERT_NE(f.status_strip, 0);
   EXPECT_EQ(class_name(f.status_strip), "Wstatus");
   EXPECT_TRUE(IsWindowVisible(f.control_strip));
-  HWND palette = FindWindow("quickButton", nullptr);
+  HWND palette = 0;
+  for (HWND w = GetWindow(f.frame_window, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (class_name(w) == "quickButton") palette = w;
   ASSERT_NE(palette, 0);
+  // A first start keeps the palette hidden until the user asks for it.
+  EXPECT_FALSE(IsWindowVisible(palette));
+  run({[] { w16_host_key('Q', W16_MOD_SHIFT | W16_MOD_CTRL); }});
+  shoot("database_palette");
   EXPECT_TRUE(IsWindowVisible(palette));
   EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
 }
@@ -222,17 +232,43 @@ TEST_F(Smoke, AltFOpensTheFileMenu) {
   ASSERT_NE(popup, 0);
 }
 
-TEST_F(Smoke, ClosingTheFrameSavesTheSetup) {
-  ASSERT_TRUE(start());
-  frame::FrameState& f = frame::state();
-  HWND frame_window = f.frame_window;
-  SendMessage(frame_window, WM_CLOSE, 0, 0);
-  w16_host_pump();
-  EXPECT_FALSE(IsWindow(frame_window));
-  frame::shut_down(0);
+// Two runs of the program: the first opens the database, saves the setup (Save Setup, its
+// dialog answered with OK) and is closed; the second finds the setup the first saved.
+TEST_F(Smoke, SavedSetupIsRestoredAtTheNextStart) {
+  pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    bool ok = start();
+    frame::FrameState& f = frame::state();
+    HWND stub = ok ? f.modules.entries[kDatabase].window : 0;
+    if (stub) {
+      SendMessage(stub, WM_QUERYOPEN, 0, 0);
+      w16_host_pump();
+      SendMessage(f.frame_window, WM_COMMAND, CMD_SAVE_SETUP, 0);
+      w16_host_pump();
+    }
+    HWND frame_window = f.frame_window;
+    SendMessage(frame_window, WM_CLOSE, 0, 0);
+    w16_host_pump();
+    bool closed = !IsWindow(frame_window);
+    frame::shut_down(0);
+    for (const auto& t : boxes_.texts) fprintf(stderr, "box %s\n", t.c_str());
+    // The one box is the Save Window Setup dialog.
+    _exit(ok && stub && closed && boxes_.texts.size() == 1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::string ini = read_file(dir_ + "/kaveldor.ini");
   EXPECT_NE(ini.find("[Windows]"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("KVDBMN"), std::string::npos) << ini;
+
+  ASSERT_TRUE(start());
+  frame::FrameState& f = frame::state();
+  HWND window = f.modules.entries[kDatabase].window;
+  EXPECT_EQ(class_name(window), "Database") << ini;
+  EXPECT_FALSE(IsIconic(window));
+  for (int i = 0; i < f.modules.count(); ++i)
+    if (i != kDatabase) EXPECT_TRUE(IsIconic(f.modules.entries[i].window)) << f.modules.entries[i].key;
   EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
 }
 

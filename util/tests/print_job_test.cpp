@@ -3,6 +3,7 @@
 #include "print_started_library.h"
 
 #include <kvutil.h>
+#include <w16/host.h>
 #include <w16/windows.h>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,12 @@ std::string pdf_field(const std::string& info, const std::string& name) {
   return info.substr(start, end - start);
 }
 
+// The printer asks for the output file of a FILE: job: its proposed name is taken.
+int accept_output_file(HWND dialog, void*) {
+  SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  return 1;
+}
+
 class PrintJob : public StartedLibrary {
  protected:
   void SetUp() override {
@@ -80,8 +87,10 @@ class PrintJob : public StartedLibrary {
     WriteProfileString("devices", "Kaveldor PDF Printer", "KVPDF,FILE:");
     WriteProfileString("windows", "device", "Kaveldor PDF Printer,KVPDF,FILE:");
     g_script = &script_;
+    w16_host_on_modal(accept_output_file, nullptr);
   }
   void TearDown() override {
+    w16_host_on_modal(nullptr, nullptr);
     g_script = nullptr;
     StartedLibrary::TearDown();
   }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <map>
 #include <string>
@@ -320,7 +321,7 @@ int answer_name_dialog(HWND dialog, void*) {
 
 // Without a caller's prompt the printer asks in a dialog of its own.
 TEST_F(PrinterTest, TheOutputFileIsAskedForInADialog) {
-  w16::gdi::set_print_prompts({nullptr, answer_replace});
+  w16::gdi::set_print_prompts({nullptr, answer_replace, true});
   w16_host_on_modal(answer_name_dialog, nullptr);
   for (UINT button : {IDCANCEL, IDOK}) {
     g_button = button;
@@ -336,6 +337,73 @@ TEST_F(PrinterTest, TheOutputFileIsAskedForInADialog) {
     }
   }
   w16_host_on_modal(nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A headless session cannot answer a dialog: the job goes to the home folder under its title.
+TEST_F(PrinterTest, HeadlessJobsGoHomeUnderTheirTitle) {
+  w16::gdi::set_print_prompts({});
+  setenv("HOME", dir_.c_str(), 1);
+  HDC dc = CreateDC("KVPDF", "Kaveldor PDF Printer", "FILE:", nullptr);
+  ASSERT_GT(print(dc, {"Home"}), 0);
+  DeleteDC(dc);
+  EXPECT_EQ(std::vector<std::string>{"Test job.pdf"}, folder(dir_));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_messages;
+int answer_message(HWND box, void*) {
+  std::string all;
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char buf[512] = {};
+    GetWindowText(c, buf, sizeof buf);
+    all += buf;
+  }
+  g_messages.push_back(all);
+  SendMessage(box, WM_COMMAND, IDOK, 0);
+  return 1;
+}
+
+// LPT1: hands the finished file to the host's lp; without lp the job fails at once, saying why.
+TEST_F(PrinterTest, Lpt1GoesToLpOrFailsClearly) {
+  std::string bin = dir_ + "/bin", log = dir_ + "/lp.log";
+  ASSERT_EQ(0, system(("mkdir -p '" + bin + "'").c_str()));
+  {
+    std::ofstream lp(bin + "/lp");
+    // Records its arguments and the file's first bytes.
+    lp << "#!/bin/sh\necho \"$@\" > '" << log << "'\nfor a; do f=\"$a\"; done\n/usr/bin/head -c 4 \"$f\" >> '" << log
+       << "'\n";
+  }
+  ASSERT_EQ(0, chmod((bin + "/lp").c_str(), 0755));
+  std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  w16_host_on_modal(answer_message, nullptr);
+  g_messages.clear();
+
+  setenv("PATH", bin.c_str(), 1);
+  HDC dc = CreateDC("KVPDF", "Kaveldor PDF Printer", "LPT1:", nullptr);
+  int r = print(dc, {"To lp"});
+  DeleteDC(dc);
+  EXPECT_GT(r, 0);
+  std::ifstream in(log);
+  std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, logged.find("-n 1 -t Test job --")) << logged;
+  EXPECT_NE(std::string::npos, logged.find("%PDF")) << logged;
+  EXPECT_TRUE(g_messages.empty());
+
+  setenv("PATH", (dir_ + "/nothing").c_str(), 1);
+  dc = CreateDC("KVPDF", "Kaveldor PDF Printer", "LPT1:", nullptr);
+  EXPECT_EQ(SP_ERROR, Escape(dc, STARTDOC, 4, "Fail", nullptr));
+  DeleteDC(dc);
+  setenv("PATH", old_path.c_str(), 1);
+  w16_host_on_modal(nullptr, nullptr);
+  ASSERT_EQ(1u, g_messages.size());
+  EXPECT_NE(std::string::npos, g_messages[0].find("no printing command (lp)")) << g_messages[0];
 }
 
 }  // namespace

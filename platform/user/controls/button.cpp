@@ -274,6 +274,10 @@ LRESULT button_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (k == BS_GROUPBOX) return DLGC_STATIC;
       if (k == BS_OWNERDRAW) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
       return DLGC_BUTTON;
+    case WM_NCHITTEST:
+      // A group box only frames other controls: the mouse goes through it to them.
+      if (k == BS_GROUPBOX) return HTTRANSPARENT;
+      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {

@@ -249,6 +249,8 @@ LRESULT combo_list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     combos().make(hwnd);
+    // The scroll-bar styles are meant for the list: the combo's own frame shows none.
+    SetWindowLong(hwnd, GWL_STYLE, LONG(style_of(hwnd) & ~(WS_VSCROLL | WS_HSCROLL)));
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   Combo* c = combos().get(hwnd);
@@ -303,6 +305,16 @@ LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       layout(hwnd, *c);
       return 0;
+    case WM_WINDOWPOSCHANGING: {
+      // A drop-down combo box is as tall as its field; the height a caller gives when it
+      // sizes the box is the field and the dropped list together, as at creation.
+      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (wp && kind(hwnd) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE) && wp->cy != c->field_height) {
+        if (wp->cy > c->field_height) c->drop_height = wp->cy - c->field_height;
+        wp->cy = int16_t(c->field_height);
+      }
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
       auto* m = reinterpret_cast<MSG*>(lParam);

@@ -527,9 +527,9 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (y >= client_height(hwnd) && i + 1 < n) i = lb->top + visible_count(hwnd, *lb);
         if (i >= 0 && i < n && i != lb->sel) user_select(hwnd, *lb, i);
       } else if (lb->combo && !(style_of(hwnd) & WS_CHILD)) {
-        // A dropped-down list follows the mouse.
+        // A dropped-down list follows the mouse, and the combo box hears of each change.
         int i = item_at(hwnd, *lb, int16_t(HIWORD(lParam)));
-        if (i >= 0 && i != lb->sel && int16_t(HIWORD(lParam)) < client_height(hwnd)) set_selection(hwnd, *lb, i);
+        if (i >= 0 && i != lb->sel && int16_t(HIWORD(lParam)) < client_height(hwnd)) user_select(hwnd, *lb, i);
       }
       return 0;
     case WM_LBUTTONUP:

@@ -55,6 +55,19 @@ TEST_F(Button, ClicksChangeTheCheckByStyle) {
   }
 }
 
+TEST_F(Button, AGroupBoxLetsClicksThroughToWhatItFrames) {
+  // The group box is created after the check box, so it lies above it.
+  HWND inside = make(BS_AUTOCHECKBOX);
+  HWND group = CreateWindow("BUTTON", "Group", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, 200, 60,
+                            parent, HMENU(5), 0, nullptr);
+  pump();
+  notes().clear();
+  click(inside);
+  EXPECT_EQ(SendMessage(inside, BM_GETCHECK, 0, 0), 1);
+  EXPECT_EQ(codes_from(4), std::vector<int>{BN_CLICKED});
+  DestroyWindow(group);
+}
+
 TEST_F(Button, SpaceBarClicksTheFocusedButton) {
   HWND b = make(BS_AUTOCHECKBOX);
   SetFocus(b);

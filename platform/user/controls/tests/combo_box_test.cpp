@@ -1,6 +1,8 @@
 // The combo box driven by the mouse: the button drops the list, a click takes an item.
 #include "controls_support.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace ctltest;
@@ -42,6 +44,47 @@ TEST_F(ComboBox, DropsAndTakesAClickedItem) {
   EXPECT_EQ(got[1], CBN_DROPDOWN);
   EXPECT_EQ(got[got.size() - 2], CBN_SELENDOK);
   EXPECT_EQ(got.back(), CBN_CLOSEUP);
+}
+
+// WS_VSCROLL in a dialog template asks for the list's scroll bar: the combo itself keeps
+// its whole width for the field and the button.
+TEST_F(ComboBox, ScrollBarStylesGoToTheListNotTheField) {
+  for (DWORD kind : {DWORD(CBS_SIMPLE), DWORD(CBS_DROPDOWN), DWORD(CBS_DROPDOWNLIST)}) {
+    HWND cb = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | kind | WS_VSCROLL | WS_HSCROLL,
+                           10, 60, 150, 120, parent, HMENU(7), 0, nullptr);
+    ASSERT_NE(cb, 0) << kind;
+    RECT wr, cr;
+    GetWindowRect(cb, &wr);
+    GetClientRect(cb, &cr);
+    EXPECT_EQ(cr.right, wr.right - wr.left) << kind;
+    EXPECT_EQ(cr.bottom, wr.bottom - wr.top) << kind;
+    DestroyWindow(cb);
+  }
+}
+
+TEST_F(ComboBox, AComboSizedAfterCreationDropsTheListItWasGiven) {
+  // Made without a size and moved into place later, as a strip places its combo boxes.
+  HWND cb = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 0,
+                         0, 0, 0, parent, HMENU(6), 0, nullptr);
+  for (const char* s : {"one", "two", "three"}) SendMessage(cb, CB_ADDSTRING, 0, LPARAM(s));
+  MoveWindow(cb, 10, 60, 150, 120, TRUE);
+  pump();
+  RECT wr;
+  GetWindowRect(cb, &wr);
+  int field = int(SendMessage(cb, CB_GETITEMHEIGHT, WPARAM(-1), 0)) + 2;
+  EXPECT_EQ(wr.bottom - wr.top, field);
+  RECT dropped;
+  SendMessage(cb, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&dropped));
+  EXPECT_EQ(dropped.bottom - dropped.top, 120);
+  notes().clear();
+  SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+  int item_h = int(SendMessage(cb, CB_GETITEMHEIGHT, 0, 0));
+  POINT item{int16_t(wr.left + 10), int16_t(wr.bottom + 1 + item_h + item_h / 2)};
+  w16_host_click(item.x, item.y, 1);
+  pump();
+  EXPECT_EQ(text_of(cb), "two");
+  std::vector<int> got = codes_from(6);
+  EXPECT_NE(std::find(got.begin(), got.end(), CBN_SELCHANGE), got.end());
 }
 
 }  // namespace

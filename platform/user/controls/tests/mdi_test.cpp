@@ -201,6 +201,61 @@ TEST_F(Mdi, EnterOnTheFocusedIconOpensItAndQueryOpenStillDecides) {
   EXPECT_FALSE(IsZoomed(a));
 }
 
+TEST_F(Mdi, ScrollBarsInTheClientsStyleLeaveItsWholeAreaToTheChildren) {
+  RECT rc;
+  GetClientRect(frame, &rc);
+  CLIENTCREATESTRUCT ccs{window_menu, 600};
+  HWND scrolled = CreateWindow("MDICLIENT", nullptr,
+                               WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0,
+                               rc.right, rc.bottom, frame, HMENU(2), 0, &ccs);
+  ASSERT_NE(scrolled, 0);
+  RECT inside;
+  GetClientRect(scrolled, &inside);
+  EXPECT_EQ(inside.right, rc.right);
+  EXPECT_EQ(inside.bottom, rc.bottom);
+  DestroyWindow(scrolled);
+}
+
+// Pixels of `colour` in a rectangle of the screen.
+int count_pixels(RECT r, DWORD colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += w16_host_pixel(x, y) == colour;
+  return n;
+}
+
+TEST_F(Mdi, AnIconShowsItsPictureAndItsTitleBelow) {
+  HWND a = make_child("Icon");
+  ShowWindow(a, SW_MINIMIZE);
+  pump();
+  ASSERT_TRUE(IsIconic(a));
+  RECT icon;
+  GetWindowRect(a, &icon);
+  RECT inside;
+  GetClientRect(a, &inside);
+  EXPECT_TRUE(IsRectEmpty(&inside)) << "no client area paints over the picture";
+  DWORD caption = GetSysColor(COLOR_ACTIVECAPTION);
+  EXPECT_EQ(count_pixels(icon, caption), 0) << "an icon is not a small window with a caption";
+  // Focus coming and going keeps the picture.
+  HWND b = make_child("Other");
+  SetFocus(a);
+  pump();
+  SetFocus(b);
+  pump();
+  EXPECT_EQ(count_pixels(icon, caption), 0) << "focus repainted the icon as a window";
+  RECT below{int16_t(icon.left - 20), icon.bottom, int16_t(icon.right + 20), int16_t(icon.bottom + 20)};
+  DWORD text = GetSysColor(COLOR_WINDOWTEXT);
+  EXPECT_GT(count_pixels(below, text), 0) << "the title sits under the icon";
+  // Opened again, the title goes with the icon.
+  ShowWindow(a, SW_RESTORE);
+  pump();
+  RECT now;
+  GetWindowRect(a, &now);
+  RECT free_below = below;
+  if (now.bottom > below.top && now.top < below.bottom) free_below.top = free_below.bottom;  // covered
+  EXPECT_EQ(count_pixels(free_below, text), 0);
+}
+
 TEST_F(Mdi, TileAndCascadeArrangeTheChildren) {
   HWND a = make_child("A");
   HWND b = make_child("B");
