@@ -281,8 +281,11 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   wp.y = int16_t(w->rect.top);
   wp.cx = int16_t(w->rect.width());
   wp.cy = int16_t(w->rect.height());
+  // What changed decides, not what the caller asked: a frame change (a new menu bar) that
+  // resizes the client area still reports a size.
   if (!moved) wp.flags |= SWP_NOMOVE;
   if (!sized && !client_sized) wp.flags |= SWP_NOSIZE;
+  else wp.flags &= ~SWP_NOSIZE;
   send(hwnd, WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
   return TRUE;
 }

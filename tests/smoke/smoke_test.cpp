@@ -267,8 +267,10 @@ TEST_F(Smoke, SavedSetupIsRestoredAtTheNextStart) {
   HWND window = f.modules.entries[kDatabase].window;
   EXPECT_EQ(class_name(window), "Database") << ini;
   EXPECT_FALSE(IsIconic(window));
-  for (int i = 0; i < f.modules.count(); ++i)
-    if (i != kDatabase) EXPECT_TRUE(IsIconic(f.modules.entries[i].window)) << f.modules.entries[i].key;
+  for (int i = 0; i < f.modules.count(); ++i) {
+    if (i == kDatabase) continue;
+    EXPECT_TRUE(IsIconic(f.modules.entries[i].window)) << f.modules.entries[i].key;
+  }
   EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
 }
 
