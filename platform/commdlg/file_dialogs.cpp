@@ -321,32 +321,20 @@ w16::user::DialogTemplate own_template(bool save) {
   t.cx = 264;
   t.cy = 134;
   t.caption = save ? "Save As" : "Open";
-  auto item = [&](const char* cls, int id, DWORD style, int x, int y, int cx, int cy, const char* text) {
-    w16::user::DialogItemTemplate i;
-    i.class_name = cls;
-    i.id = WORD(id);
-    i.style = WS_CHILD | WS_VISIBLE | style;
-    i.x = x;
-    i.y = y;
-    i.cx = cx;
-    i.cy = cy;
-    i.text = text;
-    t.items.push_back(i);
-  };
-  item("STATIC", -1, SS_LEFT, 6, 6, 76, 9, "File &Name:");
-  item("EDIT", edt1, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 16, 90, 12, "");
-  item("LISTBOX", lst1, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 6, 32, 90, 68, "");
-  item("STATIC", -1, SS_LEFT, 110, 6, 92, 9, "&Directories:");
-  item("STATIC", stc1, SS_LEFT, 110, 18, 92, 9, "");
-  item("LISTBOX", lst2, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 110, 32, 92, 68, "");
-  item("STATIC", -1, SS_LEFT, 6, 104, 90, 9, save ? "Save File as &Type:" : "List Files of &Type:");
-  item("COMBOBOX", cmb1, CBS_DROPDOWNLIST | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 6, 114, 90, 36, "");
-  item("STATIC", -1, SS_LEFT, 110, 104, 92, 9, "Dri&ves:");
-  item("COMBOBOX", cmb2, CBS_DROPDOWNLIST | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 110, 114, 92, 68, "");
-  item("BUTTON", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 208, 6, 50, 14, "OK");
-  item("BUTTON", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 208, 24, 50, 14, "Cancel");
-  item("BUTTON", pshHelp, BS_PUSHBUTTON | WS_TABSTOP, 208, 46, 50, 14, "&Help");
-  item("BUTTON", chx1, BS_AUTOCHECKBOX | WS_TABSTOP, 208, 68, 50, 12, "&Read Only");
+  t.add_item("STATIC", -1, SS_LEFT, 6, 6, 76, 9, "File &Name:");
+  t.add_item("EDIT", edt1, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 16, 90, 12, "");
+  t.add_item("LISTBOX", lst1, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 6, 32, 90, 68, "");
+  t.add_item("STATIC", -1, SS_LEFT, 110, 6, 92, 9, "&Directories:");
+  t.add_item("STATIC", stc1, SS_LEFT, 110, 18, 92, 9, "");
+  t.add_item("LISTBOX", lst2, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 110, 32, 92, 68, "");
+  t.add_item("STATIC", -1, SS_LEFT, 6, 104, 90, 9, save ? "Save File as &Type:" : "List Files of &Type:");
+  t.add_item("COMBOBOX", cmb1, CBS_DROPDOWNLIST | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 6, 114, 90, 36, "");
+  t.add_item("STATIC", -1, SS_LEFT, 110, 104, 92, 9, "Dri&ves:");
+  t.add_item("COMBOBOX", cmb2, CBS_DROPDOWNLIST | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 110, 114, 92, 68, "");
+  t.add_item("BUTTON", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 208, 6, 50, 14, "OK");
+  t.add_item("BUTTON", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 208, 24, 50, 14, "Cancel");
+  t.add_item("BUTTON", pshHelp, BS_PUSHBUTTON | WS_TABSTOP, 208, 46, 50, 14, "&Help");
+  t.add_item("BUTTON", chx1, BS_AUTOCHECKBOX | WS_TABSTOP, 208, 68, 50, 12, "&Read Only");
   return t;
 }
 

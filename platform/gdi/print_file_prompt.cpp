@@ -48,22 +48,10 @@ bool ask_output_file(const char* document, std::string& path) {
   t.cx = 220;
   t.cy = 64;
   t.caption = std::string("Print to File") + (document && *document ? std::string(" - ") + document : "");
-  auto item = [&](const char* cls, WORD id, DWORD style, int x, int y, int cx, int cy, const char* text) {
-    w16::user::DialogItemTemplate i;
-    i.class_name = cls;
-    i.id = id;
-    i.style = WS_CHILD | WS_VISIBLE | style;
-    i.x = x;
-    i.y = y;
-    i.cx = cx;
-    i.cy = cy;
-    i.text = text;
-    t.items.push_back(i);
-  };
-  item("STATIC", 0xFFFF, SS_LEFT, 6, 6, 208, 10, "Output &file name:");
-  item("EDIT", kNameId, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 18, 208, 12, "");
-  item("BUTTON", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 116, 40, 46, 14, "OK");
-  item("BUTTON", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 168, 40, 46, 14, "Cancel");
+  t.add_item("STATIC", 0xFFFF, SS_LEFT, 6, 6, 208, 10, "Output &file name:");
+  t.add_item("EDIT", kNameId, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 18, 208, 12, "");
+  t.add_item("BUTTON", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 116, 40, 46, 14, "OK");
+  t.add_item("BUTTON", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 168, 40, 46, 14, "Cancel");
   std::string name = path;
   std::string* outer = g_name;
   g_name = &name;

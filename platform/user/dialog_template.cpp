@@ -99,4 +99,18 @@ bool parse_dialog_template(std::span<const uint8_t> bytes, DialogTemplate& out) 
   return true;
 }
 
+void DialogTemplate::add_item(const char* cls, int id, DWORD item_style, int ix, int iy, int icx,
+                              int icy, const char* text) {
+  DialogItemTemplate i;
+  i.class_name = cls;
+  i.id = WORD(id);
+  i.style = WS_CHILD | WS_VISIBLE | item_style;
+  i.x = ix;
+  i.y = iy;
+  i.cx = icx;
+  i.cy = icy;
+  i.text = text;
+  items.push_back(i);
+}
+
 }  // namespace w16::user

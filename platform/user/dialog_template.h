@@ -30,6 +30,10 @@ struct DialogTemplate {
   WORD points = 0;                   // DS_SETFONT
   std::string face;
   std::vector<DialogItemTemplate> items;
+
+  // Adds a visible child control, for templates that the layer builds in code.
+  void add_item(const char* class_name, int id, DWORD style, int x, int y, int cx, int cy,
+                const char* text);
 };
 
 // False when the bytes end early or hold an unknown predefined class.
