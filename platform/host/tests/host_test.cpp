@@ -136,4 +136,18 @@ TEST_F(Host, EndingTheSessionAsksEveryWindowAndStopsWhenOneRefuses) {
   EXPECT_FALSE(GetMessage(&m, 0, 0, 0));
 }
 
+TEST_F(Host, BeepsAreCountedForTests) {
+  w16_host_reset_beep_count();
+  HWND edit = CreateWindow("EDIT", "fixed", WS_POPUP | WS_VISIBLE | ES_READONLY, 0, 0, 100, 20,
+                           0, 0, 0, nullptr);
+  SetFocus(edit);
+  w16_host_type("ab");  // a read-only edit refuses each character with the bell
+  w16_host_pump();
+  EXPECT_EQ(w16_host_beep_count(), 2);
+  MessageBeep(MB_ICONHAND);
+  EXPECT_EQ(w16_host_beep_count(), 3);
+  w16_host_reset_beep_count();
+  EXPECT_EQ(w16_host_beep_count(), 0);
+}
+
 }  // namespace

@@ -73,6 +73,11 @@ W16API void w16_host_on_modal(W16ModalCallback callback, void* data);
 typedef int (*W16IdleCallback)(void* data);
 W16API void w16_host_on_idle(W16IdleCallback callback, void* data);
 
+// MessageBeep calls since the start or the last reset, so a test can tell that bad input
+// was refused with the bell (the headless host makes no sound).
+W16API int w16_host_beep_count(void);
+W16API void w16_host_reset_beep_count(void);
+
 // Reading the screen: a pixel as COLORREF (0xFFFFFFFF outside the screen), or the whole
 // screen as a PNG file. Answers 0 on failure.
 W16API DWORD w16_host_pixel(int x, int y);
