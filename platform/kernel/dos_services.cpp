@@ -1,5 +1,6 @@
 // The DOS services for files, folders, drives and free space, on DOS paths (OEM).
 #include <w16/kernel_file.h>
+#include <w16/kernel_testing.h>
 
 #include "kernel/disk_space.h"
 
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <map>
 
 namespace w16::dos {
@@ -117,6 +119,12 @@ int rename_no_replace(const std::string& from, const std::string& to) {
   struct stat st;
   if (lstat(to.c_str(), &st) == 0) return EEXIST;
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// The free space tests make DosGetDiskFree report; negative: the disk's own.
+int64_t& forced_disk_free() {
+  static int64_t bytes = -1;
+  return bytes;
 }
 
 }  // namespace
@@ -245,14 +253,27 @@ UINT DosDelete(LPCSTR path) {
   return unlink(host.c_str()) == 0 ? 0 : UINT(dos_error_from_errno(errno));
 }
 
+BOOL DosSameFile(LPCSTR first, LPCSTR second) {
+  if (!first || !second) return FALSE;
+  ResolvedPath a, b;
+  if (resolve(first, a) || resolve(second, b)) return FALSE;
+  const std::string host_a = a.host(), host_b = b.host();
+  struct stat sa, sb;
+  const bool a_exists = stat(host_a.c_str(), &sa) == 0, b_exists = stat(host_b.c_str(), &sb) == 0;
+  if (a_exists != b_exists) return FALSE;
+  if (a_exists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return strcasecmp(host_a.c_str(), host_b.c_str()) == 0;
+}
+
 UINT DosGetDiskFree(UINT drive, DOSDISKFREE* free_space) {
   if (!free_space) return kDosInvalidDrive;
   int d = drive == 0 ? current_drive() : int(drive) - 1;
   const std::string& root = drive_root(d);
   struct statvfs vfs;
   if (root.empty() || statvfs(root.c_str(), &vfs) != 0) return kDosInvalidDrive;
-  *free_space =
-      dos_disk_space(uint64_t(vfs.f_bavail) * vfs.f_frsize, uint64_t(vfs.f_blocks) * vfs.f_frsize);
+  const uint64_t avail = forced_disk_free() >= 0 ? uint64_t(forced_disk_free())
+                                                 : uint64_t(vfs.f_bavail) * vfs.f_frsize;
+  *free_space = dos_disk_space(avail, uint64_t(vfs.f_blocks) * vfs.f_frsize);
   return kDosOk;
 }
 
@@ -331,3 +352,5 @@ UINT DosRmDir(LPCSTR path) {
   if (errno == ENOTEMPTY || errno == EEXIST) return kDosAccessDenied;
   return UINT(dos_error_from_errno(errno, kDosPathNotFound));
 }
+
+W16API void w16_set_disk_free(int64_t bytes) { w16::dos::forced_disk_free() = bytes < 0 ? -1 : bytes; }

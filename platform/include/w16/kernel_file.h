@@ -113,6 +113,10 @@ W16API UINT DosFindNext(DOSFINDDATA* found);
 W16API UINT DosRename(LPCSTR old_path, LPCSTR new_path);
 // Deletes a file; DOS_ERROR_ACCESS_DENIED for a read-only file or a folder.
 W16API UINT DosDelete(LPCSTR path);
+// Whether two DOS paths (OEM, absolute or relative) name one host file: the same file when
+// both exist, however they are spelt or through whichever drive; the same host path, without regard to
+// case, when neither exists. FALSE when either cannot be resolved.
+W16API BOOL DosSameFile(LPCSTR first, LPCSTR second);
 
 // Free space of a drive (0 the current drive, 1 A:, 2 B:, ...) in the DOS form. The
 // cluster figures are clamped, as DOS clamps them for its largest disks, so that

@@ -1,5 +1,5 @@
-// Controls for tests of code that runs on the layer: forced allocation failures and the
-// Windows version and mode the layer reports.
+// Controls for tests of code that runs on the layer: forced allocation failures, the
+// Windows version and mode the layer reports, and the free disk space it reports.
 #pragma once
 
 #include <w16/wintypes.h>
@@ -11,3 +11,7 @@ W16API void w16_fail_allocation(int nth);
 // What GetVersion and GetWinFlags report from now on; 0 restores the layer's own answer.
 W16API void w16_set_version(DWORD version);
 W16API void w16_set_win_flags(DWORD flags);
+
+// What DosGetDiskFree reports as free from now on, on every drive (its total stays the
+// disk's own); a negative figure restores the real free space.
+W16API void w16_set_disk_free(int64_t bytes);

@@ -1,4 +1,5 @@
 #include <w16/kernel_file.h>
+#include <w16/kernel_testing.h>
 
 #include "kernel/disk_space.h"
 
@@ -189,6 +190,49 @@ TEST_F(DosServices, DiskFreeProductsFitIn32Bits) {
     EXPECT_GT(free_bytes + cluster, space.avail_bytes);
   }
   EXPECT_EQ(DosGetDiskFree(17, &space), DOS_ERROR_INVALID_DRIVE);  // Q:
+}
+
+TEST_F(DosServices, TheFreeSpaceControlStandsForTheDisksOwn) {
+  DOSDISKFREE real, forced;
+  ASSERT_EQ(DosGetDiskFree(4, &real), 0);
+  w16_set_disk_free(30000);
+  ASSERT_EQ(DosGetDiskFree(4, &forced), 0);
+  EXPECT_EQ(forced.avail_bytes, 30000u);
+  EXPECT_EQ(forced.total_bytes, real.total_bytes);
+  EXPECT_LE(uint64_t(forced.avail_clusters) * forced.sectors_per_cluster * forced.bytes_per_sector, 30000u);
+  w16_set_disk_free(-1);
+  ASSERT_EQ(DosGetDiskFree(4, &forced), 0);
+  EXPECT_EQ(forced.total_bytes, real.total_bytes);
+  EXPECT_NE(forced.avail_bytes, 30000u);
+}
+
+TEST_F(DosServices, SameFileByHostIdentity) {
+  make_folder("Data/Sub");
+  setenv("W16_DRIVE_E", host("Data").c_str(), 1);  // a second drive over the folder
+  w16::dos::reload_drive_table();
+  w16::dos::set_current_drive(3);
+  ASSERT_EQ(DosChDir("D:\\DATA"), 0);
+  struct Case {
+    const char* first;
+    const char* second;
+    BOOL same;
+  };
+  const Case kCases[] = {
+      {"D:\\DATA\\SALES.KDF", "D:\\DATA\\SALES.KDF", TRUE},
+      {"D:\\DATA\\SALES.KDF", "d:\\data\\sales.kdf", TRUE},
+      {"D:\\DATA\\SALES.KDF", "SALES.KDF", TRUE},                  // relative to the current folder
+      {"D:\\DATA\\SALES.KDF", "D:\\DATA\\SUB\\..\\SALES.KDF", TRUE},
+      {"D:\\DATA\\SALES.KDF", "E:\\SALES.KDF", TRUE},                // through another drive
+      {"D:\\DATA\\SALES.KDF", "D:\\DATA\\OLD.KDF", FALSE},
+      {"D:\\DATA\\NEW.KDF", "E:\\new.kdf", TRUE},                  // neither exists: one host name
+      {"D:\\DATA\\NEW.KDF", "D:\\DATA\\new.kdf", TRUE},
+      {"D:\\DATA\\SALES.KDF", "D:\\DATA\\NEW.KDF", FALSE},
+      {"D:\\NOWHERE\\SALES.KDF", "D:\\NOWHERE\\SALES.KDF", FALSE},
+      {"Q:\\SALES.KDF", "Q:\\SALES.KDF", FALSE},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(DosSameFile(c.first, c.second), c.same) << c.first << " / " << c.second;
+  unsetenv("W16_DRIVE_E");
+  w16::dos::reload_drive_table();
 }
 
 TEST(DiskSpace, ClustersAreClampedAsDosReportsLargeDisks) {
