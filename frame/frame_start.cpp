@@ -1,6 +1,7 @@
 #include "frame_start.h"
 
 #include <module_protocol.h>
+#include <w16/kernel_file.h>
 #include <w16/shellapi.h>
 
 #include <cstring>
@@ -30,6 +31,15 @@ std::string token(const char*& p) {
 void no_memory() {
   FrameState& f = state();
   message_box(f.frame_window, IDS_NO_MEMORY, nullptr, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The modules join file names to the data directory as given, so it must exist before the
+// first of them saves: each folder of the path that is missing is made (a folder that is
+// already there answers an error that is of no interest here).
+void make_data_directory(const std::string& path) {
+  for (size_t i = path.find('\\'); i != std::string::npos; i = path.find('\\', i + 1))
+    if (i > 0 && path[i - 1] != ':') DosMkDir(path.substr(0, i).c_str());
+  if (!path.empty() && path.back() != '\\' && path.back() != ':') DosMkDir(path.c_str());
 }
 
 // The "\Exec\" rule: a program kept in a folder named Exec and started from there runs with
@@ -180,6 +190,7 @@ bool start_frame(HINSTANCE instance, const char* command_line, const char* progr
   char data[81];
   util::get_profile_string(f.section_info.c_str(), load_string(IDS_KEY_PATH).c_str(), "", data, sizeof data);
   f.data_directory = data;
+  make_data_directory(f.data_directory);
 
   // 10 to 14. Module table, frame window, stub classes, launch items.
   if (!read_module_table(f.modules)) return no_memory(), false;

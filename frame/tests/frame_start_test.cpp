@@ -2,6 +2,8 @@
 
 #include <module_protocol.h>
 
+#include <filesystem>
+
 #include "frame_fixture.h"
 #include "frame_services.h"
 #include "frame_state.h"
@@ -76,6 +78,15 @@ TEST_F(FrameStart, MissingSettingsFileOrModuleStops) {
   install({kMissing}, 1, {"KVNONE=0"});
   frame::reset_state();
   EXPECT_FALSE(start());
+}
+
+TEST_F(FrameStart, TheDataDirectoryIsMadeAtTheFirstStart) {
+  install({kA}, 1, {"FRMTESTA=0"});
+  ASSERT_TRUE(WritePrivateProfileString("Info", "Path", "K:\\DATA\\SUITE\\", dos("kaveldor.ini").c_str()));
+  ASSERT_TRUE(start());
+  EXPECT_EQ(frame::state().data_directory, "K:\\DATA\\SUITE\\");  // kept as given: names are joined to it
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/data/suite") ||
+              std::filesystem::is_directory(dir_ + "/DATA/SUITE"));
 }
 
 TEST_F(FrameStart, AllTwentySixNamesBind) {
