@@ -127,7 +127,12 @@ void on_set_control_strip(HWND strip, int owner) {
   InvalidateRect(f.control_strip, nullptr, TRUE);
   UpdateWindow(f.control_strip);
   SetFocus(f.control_strip);
-  if (f.active_child) SetFocus(f.active_child);
+  // The child the MDI client has made active, which may be a stub icon the modules never
+  // report: focusing the child reported last would activate that one again while the
+  // client is activating another.
+  HWND active = f.mdi_client ? static_cast<HWND>(LOWORD(SendMessage(f.mdi_client, WM_MDIGETACTIVE, 0, 0))) : 0;
+  if (!active) active = f.active_child;
+  if (active) SetFocus(active);
   util::set_control_strip_window(f.control_strip);
 }
 

@@ -185,6 +185,16 @@ void send_nc_activate(HWND hwnd, bool active) {
   if (IsWindow(hwnd)) SendMessage(hwnd, WM_NCACTIVATE, active, 0);
 }
 
+// Activation as Windows does it: the client records the new child first, the old one is
+// told, and the new one is brought up, drawn active and given the focus before it hears
+// WM_MDIACTIVATE. A child that answers WM_MDIACTIVATE by moving the focus (to a strip and
+// back to the child the program thinks is active) then starts at most one nested
+// activation, which ends before this one and leaves it nothing to undo. Nesting deeper
+// than a few levels can only be two windows handing the activation back and forth: it
+// stops there instead of running out of stack.
+constexpr int kMaxNestedActivations = 4;
+int activation_depth = 0;
+
 void activate_child(HWND client, HWND child) {
   MdiClient* c = client_of(client);
   if (!c) return;
@@ -196,6 +206,11 @@ void activate_child(HWND client, HWND child) {
       SetFocus(child);
     return;
   }
+  if (activation_depth >= kMaxNestedActivations) return;
+  struct Depth {
+    Depth() { ++activation_depth; }
+    ~Depth() { --activation_depth; }
+  } depth;
   // A maximised child hands its state on.
   bool keep_max = old && IsZoomed(old) && child;
   c->active = child;
@@ -203,7 +218,7 @@ void activate_child(HWND client, HWND child) {
     send_nc_activate(old, false);
     SendMessage(old, WM_MDIACTIVATE, FALSE, MAKELPARAM(child, old));
   }
-  if (!(c = client_of(client))) return;
+  if (!(c = client_of(client)) || c->active != child) return;
   if (child && IsWindow(child)) {
     SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (keep_max) {
@@ -211,8 +226,12 @@ void activate_child(HWND client, HWND child) {
       if (old && IsWindow(old)) ShowWindow(old, SW_SHOWNOACTIVATE), ShowWindow(old, SW_RESTORE);
     }
     send_nc_activate(child, true);
-    SendMessage(child, WM_MDIACTIVATE, TRUE, MAKELPARAM(child, old));
-    if (IsWindow(child) && GetActiveWindow() == GetParent(client)) SetFocus(child);
+    if (IsWindow(child) && GetActiveWindow() == GetParent(client) && GetFocus() != child &&
+        !IsChild(child, GetFocus()))
+      SetFocus(child);
+    if (!(c = client_of(client))) return;
+    if (c->active == child && IsWindow(child))
+      SendMessage(child, WM_MDIACTIVATE, TRUE, MAKELPARAM(child, old));
   }
   rebuild_window_menu(client);
 }

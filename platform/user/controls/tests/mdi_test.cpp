@@ -10,8 +10,64 @@ using namespace ctltest;
 
 HWND the_client = 0;
 
+// The frame of a program built as the suite is: a child answers its activation by handing
+// the frame a strip, and the frame gives the strip the focus, then the child it last heard
+// of as active (a stub icon never tells it).
+constexpr UINT kShowStrip = WM_USER + 50;
+HWND the_strip = 0;
+HWND reported_active = 0;
+int strip_requests = 0;
+
 LRESULT frame_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kShowStrip) {
+    ++strip_requests;
+    SetFocus(the_strip);
+    if (reported_active) SetFocus(reported_active);
+    return 0;
+  }
   return DefFrameProc(hwnd, the_client, msg, wParam, lParam);
+}
+
+// The focus and activation messages of the children, in order: "name message [wParam]".
+std::vector<std::string> focus_order;
+std::vector<std::pair<HWND, std::string>> child_names;
+
+std::string name_of(HWND h) {
+  for (auto& [w, n] : child_names)
+    if (w == h) return n;
+  return "?";
+}
+
+void note_focus_message(HWND hwnd, UINT msg, WPARAM wParam) {
+  const char* what = msg == WM_NCACTIVATE   ? "WM_NCACTIVATE"
+                     : msg == WM_MDIACTIVATE ? "WM_MDIACTIVATE"
+                     : msg == WM_SETFOCUS    ? "WM_SETFOCUS"
+                     : msg == WM_KILLFOCUS   ? "WM_KILLFOCUS"
+                                             : nullptr;
+  if (!what || focus_order.size() > 400) return;
+  std::string line = name_of(hwnd) + " " + what;
+  if (msg == WM_NCACTIVATE || msg == WM_MDIACTIVATE) line += wParam ? " 1" : " 0";
+  focus_order.push_back(line);
+}
+
+// Past this many strips the activation is taken to be looping: the children stop asking,
+// so a fault fails the test instead of overflowing the stack.
+constexpr int kLooping = 100;
+
+LRESULT module_child_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  note_focus_message(hwnd, msg, wParam);
+  if (msg == WM_MDIACTIVATE && wParam && strip_requests < kLooping) {
+    reported_active = hwnd;
+    SendMessage(GetParent(the_client), kShowStrip, 0, 0);
+  }
+  return DefMDIChildProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT stub_child_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  note_focus_message(hwnd, msg, wParam);
+  if (msg == WM_MDIACTIVATE && wParam && strip_requests < kLooping)
+    SendMessage(GetParent(the_client), kShowStrip, 0, 0);
+  return DefMDIChildProc(hwnd, msg, wParam, lParam);
 }
 
 struct Activation {
@@ -24,6 +80,7 @@ std::vector<Activation> activations;
 bool refuse_open = false;
 
 LRESULT child_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  note_focus_message(hwnd, msg, wParam);
   if (msg == WM_MDIACTIVATE)
     activations.push_back({hwnd, wParam, HWND(LOWORD(lParam)), HWND(HIWORD(lParam))});
   if (msg == WM_QUERYOPEN && refuse_open) return FALSE;
@@ -45,6 +102,17 @@ class Mdi : public ::testing::Test {
     wc.lpfnWndProc = child_proc;
     wc.lpszClassName = "MdiDoc";
     RegisterClass(&wc);
+    wc.lpfnWndProc = module_child_proc;
+    wc.lpszClassName = "MdiModuleDoc";
+    RegisterClass(&wc);
+    wc.lpfnWndProc = stub_child_proc;
+    wc.lpszClassName = "MdiStubDoc";
+    RegisterClass(&wc);
+    focus_order.clear();
+    child_names.clear();
+    the_strip = 0;
+    reported_active = 0;
+    strip_requests = 0;
     bar = LoadMenu(fixture(), MAKEINTRESOURCE(IDM_MAIN));
     window_menu = GetSubMenu(bar, 2);
     the_client = 0;
@@ -60,13 +128,15 @@ class Mdi : public ::testing::Test {
   }
   void TearDown() override { destroy_all(); }
 
-  HWND make_child(const char* title) {
-    MDICREATESTRUCT mcs{"MdiDoc", title, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, 0, 0};
+  HWND make_child(const char* title, const char* cls = "MdiDoc", DWORD style = 0) {
+    MDICREATESTRUCT mcs{cls, title, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, style, 0};
     HWND h = HWND(SendMessage(client, WM_MDICREATE, 0, LPARAM(&mcs)));
+    child_names.push_back({h, title});
     pump();
     return h;
   }
+  HWND active_child() { return HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))); }
   std::vector<std::string> window_list() {
     std::vector<std::string> out;
     for (int i = 0; i < GetMenuItemCount(window_menu); ++i) {
@@ -131,6 +201,66 @@ TEST_F(Mdi, ActivationCarriesWindows3Parameters) {
   w16_host_key_event(VK_CONTROL, 0);
   pump();
   EXPECT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), b);
+}
+
+TEST_F(Mdi, TheNewChildHasTheFocusBeforeItHearsItIsActive) {
+  HWND a = make_child("A");
+  make_child("B");
+  focus_order.clear();
+  SendMessage(client, WM_MDIACTIVATE, WPARAM(a), 0);
+  std::vector<std::string> want = {"B WM_NCACTIVATE 0", "B WM_MDIACTIVATE 0", "A WM_NCACTIVATE 1",
+                                   "B WM_KILLFOCUS",    "A WM_SETFOCUS",      "A WM_MDIACTIVATE 1"};
+  EXPECT_EQ(focus_order, want);
+  // Activating the active child again, or focusing the window that has the focus, says
+  // nothing.
+  focus_order.clear();
+  SendMessage(client, WM_MDIACTIVATE, WPARAM(a), 0);
+  SetFocus(a);
+  EXPECT_EQ(focus_order, std::vector<std::string>{});
+}
+
+TEST_F(Mdi, ChildrenThatHandTheFrameAStripDoNotActivateEachOtherForEver) {
+  the_strip = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame, 0, 0, nullptr);
+  // The module's window made an icon, then the icon of a module that has no window yet: the
+  // frame still believes the module's window is active when the stub's strip goes up.
+  HWND module = make_child("Database", "MdiModuleDoc");
+  ShowWindow(module, SW_MINIMIZE);
+  HWND stub = make_child("Charts", "MdiStubDoc", WS_MINIMIZE);
+  SendMessage(client, WM_MDIACTIVATE, WPARAM(module), 0);
+  pump();
+  ASSERT_EQ(active_child(), module);
+  auto settled = [&](const char* how) {
+    EXPECT_LT(strip_requests, 10) << how;
+    HWND active = active_child();
+    EXPECT_TRUE(active == module || active == stub) << how;
+    EXPECT_EQ(GetFocus(), active) << how << ": the focus follows the active child";
+    EXPECT_EQ(reported_active == active || active == stub, true) << how;
+  };
+  strip_requests = 0;
+  SendMessage(client, WM_MDIACTIVATE, WPARAM(stub), 0);
+  pump();
+  settled("the Window menu");
+  SendMessage(client, WM_MDIACTIVATE, WPARAM(module), 0);
+  strip_requests = 0;
+  RECT r;
+  GetWindowRect(stub, &r);
+  w16_host_click(r.left + 5, r.top + 5, 1);
+  pump();
+  w16_host_key(VK_ESCAPE, 0);  // the click drops the icon's control menu
+  pump();
+  settled("a click on the icon");
+
+  // Two module windows taking turns, each answering with its strip.
+  HWND other = make_child("Second", "MdiModuleDoc");
+  for (int round = 0; round < 6; ++round) {
+    strip_requests = 0;
+    HWND want = round % 2 ? other : module;
+    SendMessage(client, WM_MDIACTIVATE, WPARAM(want), 0);
+    pump();
+    EXPECT_LT(strip_requests, 10);
+    EXPECT_EQ(active_child(), want);
+    EXPECT_EQ(GetFocus(), want);
+  }
 }
 
 TEST_F(Mdi, MaximiseAddsTheBoxesAndJoinsTheTitle) {
