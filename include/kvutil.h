@@ -499,3 +499,78 @@ W16EXPORT BOOL _GETPRINTERSETUP(HWND owner);
 #ifdef __cplusplus
 }
 #endif
+
+// ---------------------------------------------------------------------------------------
+// File dialogs, the Delete File dialog and path splitting
+
+#include <w16/kernel_file.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Each part buffer of __LSPLITPATH and _SPLITNAME holds this many bytes: a part is cut to
+// one less and ends in a NUL. The drive-and-directory buffer of _SPLITNAME holds two parts.
+#define KV_PATH_PART_SIZE 256
+
+// What __LSPLITPATH found.
+#define KV_SPLIT_DRIVE 0x01
+#define KV_SPLIT_DIRECTORY 0x02
+#define KV_SPLIT_NAME 0x04
+#define KV_SPLIT_EXTENSION 0x08
+#define KV_SPLIT_WILDCARD 0x10
+
+// The questions of the Delete File dialog to the module owning a file.
+#define KV_DELETE_ASK 1     // may it be deleted? 0 refuses (the module says why)
+#define KV_DELETE_REMOVE 2  // delete it yourself
+// In the answer to KV_DELETE_ASK: the module deletes the file itself after the confirmation.
+#define KV_DELETE_BY_OWNER 0x08
+
+typedef int (*DeleteCheckProc)(HWND dialog, LPCSTR path, WORD question);
+
+// Filters are pairs of NUL-terminated texts (name, then patterns separated by ";") ending
+// in an empty text. Filter indices count from 1.
+//
+// File Open: 1 on OK with the name in the buffer, the filter index and the "New Window"
+// state stored. With a caption, the "New Window" box shows, checked when the low 15 bits
+// of the flags are set; bit 15 lets "New Window" be chosen without a file (the name is
+// then left as it was).
+W16EXPORT BOOL _FILEOPENDLG(HWND owner, LPCSTR filter, LPSTR file, int size, WORD* filter_index,
+                            LPCSTR new_window_caption, WORD* new_window, LPCSTR title);
+// Save As: 1 with the name (given the type's extension when it had none) proved
+// writable; the selection flag (0 Document, 1 Selection) shows the choice when passed.
+// program_type: the 1-based file type whose files live in the program directory, or 0.
+W16EXPORT BOOL _FILESAVEASDLG(HWND owner, LPCSTR filter, LPSTR file, int size, WORD* filter_index,
+                              LPCSTR title, WORD* selection, int program_type);
+// Delete File: deletes files one after another as the owner allows; 0 when closed.
+W16EXPORT BOOL _FILEDELETEDLG(HWND owner, LPCSTR caption, LPCSTR filter, DeleteCheckProc check);
+// Select Directory: 1 with the chosen drive and directory, ending in a backslash (at most
+// 127 characters and a NUL), and the record's path updated.
+W16EXPORT BOOL _SELECTDIRDLG(HWND owner, LPCSTR pattern, LPSTR directory, OFSTRUCT* of);
+// The older Open dialog on directory lists: 1 with the chosen file's name (at most 12
+// characters and a NUL, no directory) and the record's path, 0 on Cancel.
+W16EXPORT BOOL _DOFILEOPENDLG(HWND owner, LPCSTR pattern, LPCSTR default_extension,
+                              UINT attributes, LPSTR name, OFSTRUCT* of);
+// The older dialogs' answer to a directory list's selection (1) or double click (2). The
+// path buffer holds 128 bytes.
+W16EXPORT void _DIRECTORYCHANGE(HWND dialog, int notification, LPSTR path, LPCSTR pattern,
+                                int directory_list, int edit, int directory_text, int file_list);
+W16EXPORT UINT FILEOPENDPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT UINT FILESAVEASDPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT UINT FILEDELETEDPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL SELECTDIRDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL FILEOPENDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL FILESAVEDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Splits a path; any part buffer (KV_PATH_PART_SIZE bytes) may be null. Answers KV_SPLIT_
+// bits: KV_SPLIT_NAME when a name buffer was passed.
+W16EXPORT int __LSPLITPATH(LPCSTR path, LPSTR drive, LPSTR directory, LPSTR name, LPSTR extension);
+// Splits as above and writes the drive and directory together into the last buffer
+// (2 * KV_PATH_PART_SIZE bytes), which it answers; null when that buffer is null.
+W16EXPORT LPSTR _SPLITNAME(LPCSTR path, LPSTR name, LPSTR extension, LPSTR drive_and_directory);
+// 1 when the file exists and cannot be written, or does not exist and cannot be created.
+W16EXPORT BOOL _UTISREADONLY(LPCSTR path);
+
+#ifdef __cplusplus
+}
+#endif

@@ -17,3 +17,20 @@ int _LRENAME(LPCSTR old_path, LPCSTR new_path) {
   AnsiToOem(to.c_str(), to.data());
   return static_cast<int>(DosRename(from.c_str(), to.c_str()));
 }
+
+// Whether a file can be written: an existing one is opened for writing, a missing one is
+// created and deleted again at once.
+BOOL _UTISREADONLY(LPCSTR path) {
+  OFSTRUCT of{};
+  if (OpenFile(path, &of, OF_EXIST) != HFILE_ERROR) {
+    const HFILE file = OpenFile(path, &of, OF_WRITE);
+    if (file == HFILE_ERROR) return TRUE;
+    _lclose(file);
+    return FALSE;
+  }
+  const HFILE file = OpenFile(path, &of, OF_CREATE);
+  if (file == HFILE_ERROR) return TRUE;
+  _lclose(file);
+  OpenFile(path, &of, OF_DELETE);
+  return FALSE;
+}
