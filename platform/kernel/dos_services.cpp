@@ -8,6 +8,7 @@
 #include "kernel/dos_names.h"
 #include "kernel/dos_time.h"
 #include "kernel/drive_table.h"
+#include "kernel/file_faults.h"
 #include "kernel/file_handles.h"
 #include "kernel/path_resolution.h"
 
@@ -236,6 +237,7 @@ UINT DosRename(LPCSTR old_path, LPCSTR new_path) {
   if (int error = resolve(new_path, to)) return UINT(error);
   if (to.exists) return kDosAccessDenied;
   if (!creatable_name(new_name(to))) return kDosPathNotFound;
+  w16::faults::file_step();
   int error = rename_no_replace(from.host(), to.host());
   if (error == EEXIST || error == ENOTEMPTY) return kDosAccessDenied;
   return error ? UINT(dos_error_from_errno(error)) : 0;
@@ -250,6 +252,7 @@ UINT DosDelete(LPCSTR path) {
   struct stat st;
   if (target.folders.empty() || stat(host.c_str(), &st) != 0) return kDosFileNotFound;
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kDosAccessDenied;
+  w16::faults::file_step();
   return unlink(host.c_str()) == 0 ? 0 : UINT(dos_error_from_errno(errno));
 }
 
@@ -263,6 +266,44 @@ BOOL DosSameFile(LPCSTR first, LPCSTR second) {
   if (a_exists != b_exists) return FALSE;
   if (a_exists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   return strcasecmp(host_a.c_str(), host_b.c_str()) == 0;
+}
+
+UINT DosReplaceFile(LPCSTR finished_path, LPCSTR target_path) {
+  if (!finished_path || !target_path) return kDosPathNotFound;
+  ResolvedPath from, to;
+  if (int error = resolve(finished_path, from)) return UINT(error);
+  if (!from.exists || from.folders.empty()) return kDosFileNotFound;
+  if (int error = resolve(target_path, to)) return UINT(error);
+  if (to.folders.empty()) return kDosAccessDenied;
+  if (from.drive != to.drive) return kDosNotSameDevice;
+  std::string source = from.host(), target = to.host();
+  struct stat st;
+  if (stat(source.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if (to.exists) {
+    if (stat(target.c_str(), &st) != 0) return kDosFileNotFound;
+    // The read-only attribute protects a file from being replaced, as from being deleted.
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kDosAccessDenied;
+    if (source == target) return kDosOk;
+  } else if (!creatable_name(new_name(to))) {
+    return kDosPathNotFound;
+  }
+  w16::faults::file_step();
+  if (rename(source.c_str(), target.c_str()) != 0) return UINT(dos_error_from_errno(errno));
+  // The folder's entry is what changed: it must reach the disk too.
+  std::string folder = target.substr(0, target.find_last_of('/'));
+  int dir = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return kDosOk;
+}
+
+UINT DosCommit(HFILE file) {
+  int fd = host_descriptor(file);
+  if (fd < 0) return kDosInvalidHandle;
+  w16::faults::file_step();
+  return fsync(fd) == 0 ? 0 : UINT(dos_error_from_errno(errno));
 }
 
 UINT DosGetDiskFree(UINT drive, DOSDISKFREE* free_space) {

@@ -10,6 +10,7 @@
 #include "kernel/codepage.h"
 #include "kernel/dos_names.h"
 #include "kernel/dos_time.h"
+#include "kernel/file_faults.h"
 #include "kernel/handle_table.h"
 #include "kernel/path_resolution.h"
 
@@ -78,6 +79,7 @@ int open_resolved(const ResolvedPath& path, int flags, int& fd) {
     // The read-only attribute holds for every caller, as in DOS.
     if ((flags & (O_WRONLY | O_RDWR)) && !(st.st_mode & S_IWUSR)) return kDosAccessDenied;
   }
+  if (flags & (O_CREAT | O_TRUNC)) w16::faults::file_step();
   fd = open(host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return dos_error_from_errno(errno);
   return kDosOk;
@@ -128,6 +130,7 @@ HFILE OpenFile(LPCSTR name, OFSTRUCT* of, UINT style) {
     struct stat st;
     if (stat(host.c_str(), &st) != 0) return fail(dos_error_from_errno(errno));
     if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return fail(kDosAccessDenied);
+    w16::faults::file_step();
     if (unlink(host.c_str()) != 0) return fail(dos_error_from_errno(errno));
     return 1;
   }
@@ -193,14 +196,16 @@ UINT _lwrite(HFILE file, const void* buffer, UINT count) {
     return 0;
   }
   if (!buffer) return UINT(HFILE_ERROR);
+  // A forced fault answers as a full disk does: what fits, then the short count.
+  size_t fits = w16::faults::writable(count);
   size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(fd, static_cast<const char*>(buffer) + done, count - done);
+  while (done < fits) {
+    ssize_t n = write(fd, static_cast<const char*>(buffer) + done, fits - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return done ? UINT(done) : UINT(HFILE_ERROR);
+    if (n < 0) break;
     done += size_t(n);
   }
-  return UINT(done);
+  return done ? UINT(done) : UINT(HFILE_ERROR);
 }
 
 LONG _llseek(HFILE file, LONG offset, int origin) {

@@ -3,6 +3,7 @@
 
 #include <w16/kernel_text.h>
 
+#include "kernel/file_faults.h"
 #include "kernel/file_stamp.h"
 #include "kernel/folder_lock.h"
 
@@ -283,6 +284,8 @@ bool replace_file(const std::string& host_file, std::string_view bytes) {
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fchmod(fd, mode) == 0;
+  size_t fits = faults::writable(bytes.size());
+  ok = ok && fits == bytes.size();
   size_t done = 0;
   while (ok && done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -294,6 +297,7 @@ bool replace_file(const std::string& host_file, std::string_view bytes) {
   }
   ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
+  if (ok) faults::file_step();
   ok = ok && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());

@@ -118,6 +118,17 @@ W16API UINT DosDelete(LPCSTR path);
 // case, when neither exists. FALSE when either cannot be resolved.
 W16API BOOL DosSameFile(LPCSTR first, LPCSTR second);
 
+// Moves a finished file over another in one step, for the whole-file save: the target
+// (created when missing) holds either its old bytes or the new ones, whatever happens,
+// and the move itself is on the disk when this returns. Write and commit the new file
+// beside the target (same folder) first. DOS_ERROR_FILE_NOT_FOUND when the finished
+// file is missing, DOS_ERROR_ACCESS_DENIED for a read-only target or a folder,
+// DOS_ERROR_NOT_SAME_DEVICE across drives.
+W16API UINT DosReplaceFile(LPCSTR finished_path, LPCSTR target_path);
+
+// Commits an open file: its data is on the disk when this answers 0 (DOS function 68h).
+W16API UINT DosCommit(HFILE file);
+
 // Free space of a drive (0 the current drive, 1 A:, 2 B:, ...) in the DOS form. The
 // cluster figures are clamped, as DOS clamps them for its largest disks, so that
 // clusters x sectors per cluster x bytes per sector stays below 2 GB and never wraps a
