@@ -185,6 +185,84 @@ def empty_cell():
     c.frame(0, 0, 19, 17, 'd')
     return c
 
+# Database strip buttons, 48 x 24, each in three states from 5001: normal, pressed,
+# greyed. The face is the strip's grey with a raised (or, pressed, sunken) edge; the
+# glyph moves one pixel down and right when pressed, and is drawn embossed when greyed.
+def strip_button(glyph, state):
+    c = Canvas(48, 24, 'g')
+    light, dark = ('w', 'd') if state != 'pressed' else ('d', 'w')
+    c.frame(0, 0, 47, 23, 'k')
+    c.line(1, 1, 46, 1, light); c.line(1, 1, 1, 22, light)
+    c.line(1, 22, 46, 22, dark); c.line(46, 1, 46, 22, dark)
+    if state == 'normal':
+        c.line(2, 21, 45, 21, 'd'); c.line(45, 2, 45, 21, 'd')
+    shift = 1 if state == 'pressed' else 0
+    if state == 'greyed':
+        glyph(c, 1, 1, 'w')
+        glyph(c, 0, 0, 'd')
+    else:
+        glyph(c, shift, shift, 'k')
+    return c
+
+def triangle(c, tip_x, cy, direction, dx, dy, col):
+    # a solid triangle 7 pixels deep, pointing left (-1) or right (1)
+    for i in range(7):
+        x = tip_x - direction * i
+        c.line(x + dx, cy - i + dy, x + dx, cy + i + dy, col)
+
+def glyph_first(c, dx, dy, col):
+    c.box(16 + dx, 6 + dy, 17 + dx, 17 + dy, col)
+    triangle(c, 19, 11, -1, dx, dy, col); triangle(c, 19, 12, -1, dx, dy, col)
+    triangle(c, 26, 11, -1, dx, dy, col); triangle(c, 26, 12, -1, dx, dy, col)
+
+def glyph_last(c, dx, dy, col):
+    c.box(30 + dx, 6 + dy, 31 + dx, 17 + dy, col)
+    triangle(c, 28, 11, 1, dx, dy, col); triangle(c, 28, 12, 1, dx, dy, col)
+    triangle(c, 21, 11, 1, dx, dy, col); triangle(c, 21, 12, 1, dx, dy, col)
+
+def glyph_next(c, dx, dy, col):
+    triangle(c, 27, 11, 1, dx, dy, col); triangle(c, 27, 12, 1, dx, dy, col)
+
+def glyph_previous(c, dx, dy, col):
+    triangle(c, 20, 11, -1, dx, dy, col); triangle(c, 20, 12, -1, dx, dy, col)
+
+def glyph_edit_records(c, dx, dy, col):
+    # a form: a card with two labelled fields
+    c.frame(14 + dx, 4 + dy, 33 + dx, 19 + dy, col)
+    for y in (8, 13):
+        c.line(16 + dx, y + dy, 19 + dx, y + dy, col)
+        c.frame(21 + dx, y - 2 + dy, 31 + dx, y + 2 + dy, col)
+
+def glyph_list_view(c, dx, dy, col):
+    # a table: a frame, a heading row and columns
+    c.frame(13 + dx, 4 + dy, 34 + dx, 19 + dy, col)
+    c.line(13 + dx, 7 + dy, 34 + dx, 7 + dy, col)
+    for y in (11, 15):
+        c.line(13 + dx, y + dy, 34 + dx, y + dy, col)
+    for x in (20, 27):
+        c.line(x + dx, 4 + dy, x + dx, 19 + dy, col)
+
+def glyph_field_tool(c, dx, dy, col):
+    # an entry box with a caret
+    c.frame(13 + dx, 7 + dy, 34 + dx, 16 + dy, col)
+    c.line(16 + dx, 9 + dy, 16 + dx, 14 + dy, col)
+    c.line(15 + dx, 9 + dy, 17 + dx, 9 + dy, col); c.line(15 + dx, 14 + dy, 17 + dx, 14 + dy, col)
+    for x in range(19, 32, 2):
+        c.dot(x + dx, 14 + dy, col)
+
+def glyph_text_tool(c, dx, dy, col):
+    # a capital A
+    c.line(19 + dx, 18 + dy, 24 + dx, 4 + dy, col); c.line(20 + dx, 18 + dy, 25 + dx, 4 + dy, col)
+    c.line(24 + dx, 4 + dy, 29 + dx, 18 + dy, col); c.line(25 + dx, 4 + dy, 30 + dx, 18 + dy, col)
+    c.line(21 + dx, 13 + dy, 28 + dx, 13 + dy, col)
+
+STRIP_GLYPHS = [
+    ('first', glyph_first), ('last', glyph_last), ('next', glyph_next),
+    ('previous', glyph_previous), ('edit_records', glyph_edit_records),
+    ('list_view', glyph_list_view), ('field_tool', glyph_field_tool),
+    ('text_tool', glyph_text_tool),
+]
+
 
 def pictures():
     out = [
@@ -205,6 +283,9 @@ def pictures():
         out.append(('BITMAP', 1019 + code, f'fill_{code}', fill_pattern(code)))
     for n in range(80):
         out.append(('BITMAP', 15000 + n, f'quick_{n:02d}', quick_button(n)))
+    for i, (name, glyph) in enumerate(STRIP_GLYPHS):
+        for k, state in enumerate(('normal', 'pressed', 'greyed')):
+            out.append(('BITMAP', 5001 + 3 * i + k, f'db_{name}_{state}', strip_button(glyph, state)))
     return out
 
 
