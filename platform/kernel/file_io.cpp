@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace w16::dos {
@@ -215,6 +216,45 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
   off_t at = lseek(fd, offset, kWhence[origin]);
   if (at < 0 || at > 0x7FFFFFFF) return HFILE_ERROR;
   return LONG(at);
+}
+
+UINT w16_read_at(HFILE file, uint64_t offset, void* buffer, UINT count) {
+  int fd = descriptor(file);
+  if (fd < 0 || (!buffer && count) || offset > uint64_t(INT64_MAX - count)) return UINT(HFILE_ERROR);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = pread(fd, static_cast<char*>(buffer) + done, count - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return UINT(HFILE_ERROR);
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return UINT(done);
+}
+
+UINT w16_write_at(HFILE file, uint64_t offset, const void* buffer, UINT count) {
+  int fd = descriptor(file);
+  if (fd < 0 || (!buffer && count) || offset > uint64_t(INT64_MAX - count)) return UINT(HFILE_ERROR);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = pwrite(fd, static_cast<const char*>(buffer) + done, count - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done ? UINT(done) : UINT(HFILE_ERROR);
+    done += size_t(n);
+  }
+  return UINT(done);
+}
+
+HFILE w16_set_length(HFILE file, uint64_t length) {
+  int fd = descriptor(file);
+  if (fd < 0 || length > uint64_t(INT64_MAX)) return HFILE_ERROR;
+  return ftruncate(fd, off_t(length)) == 0 ? 0 : HFILE_ERROR;
+}
+
+HFILE w16_commit_file(HFILE file) {
+  int fd = descriptor(file);
+  if (fd < 0) return HFILE_ERROR;
+  return fdatasync(fd) == 0 ? 0 : HFILE_ERROR;
 }
 
 HFILE _lclose(HFILE file) {

@@ -64,6 +64,16 @@ W16API UINT _lwrite(HFILE file, const void* buffer, UINT count);
 W16API LONG _llseek(HFILE file, LONG offset, int origin);
 W16API HFILE _lclose(HFILE file);
 
+// For the layer's own libraries: a read or write at an offset in one call, leaving the
+// file position where it was. Bytes read (fewer at the end of the file) or written, or
+// HFILE_ERROR (as a UINT); a write that the disk cut short answers the bytes it wrote.
+W16API UINT w16_read_at(HFILE file, uint64_t offset, void* buffer, UINT count);
+W16API UINT w16_write_at(HFILE file, uint64_t offset, const void* buffer, UINT count);
+// Sets the file's length (longer or shorter), the position untouched: 0 or HFILE_ERROR.
+W16API HFILE w16_set_length(HFILE file, uint64_t length);
+// Brings what was written to the file onto the disk (DOS commit file): 0 or HFILE_ERROR.
+W16API HFILE w16_commit_file(HFILE file);
+
 // DOS attributes.
 #define DOS_ATTR_NORMAL 0x00
 #define DOS_ATTR_READONLY 0x01

@@ -112,6 +112,26 @@ TEST_F(FileIo, ReadWriteSeekAndTruncate) {
   EXPECT_EQ(read_file("Data/Sales.kdf"), "0123");
 }
 
+TEST_F(FileIo, PositionedCallsLeaveThePositionAlone) {
+  HFILE h = _lopen("D:\\DATA\\SALES.KDF", READ_WRITE);
+  ASSERT_NE(h, HFILE_ERROR);
+  EXPECT_EQ(_llseek(h, 3, 0), 3);
+  EXPECT_EQ(w16_write_at(h, 8, "XYZ", 3), 3u);  // runs past the end: the file grows
+  char text[8] = {};
+  EXPECT_EQ(w16_read_at(h, 7, text, sizeof text), 4u);  // a short read at the end
+  EXPECT_STREQ(text, "7XYZ");
+  EXPECT_EQ(w16_read_at(h, 20, text, 4), 0u);
+  EXPECT_EQ(_llseek(h, 0, 1), 3);  // still where it was
+  EXPECT_EQ(w16_set_length(h, 5), 0);
+  EXPECT_EQ(w16_commit_file(h), 0);
+  EXPECT_EQ(_llseek(h, 0, 2), 5);
+  EXPECT_EQ(_lclose(h), 0);
+  EXPECT_EQ(read_file("Data/Sales.kdf"), "01234");
+  EXPECT_EQ(w16_read_at(h, 0, text, 1), UINT(HFILE_ERROR));
+  EXPECT_EQ(w16_write_at(h, 0, "A", 1), UINT(HFILE_ERROR));
+  EXPECT_EQ(w16_commit_file(h), HFILE_ERROR);
+}
+
 TEST_F(FileIo, AccessModesAreKept) {
   HFILE reader = _lopen("D:\\DATA\\SALES.KDF", READ);
   HFILE writer = _lopen("D:\\DATA\\SALES.KDF", WRITE);
