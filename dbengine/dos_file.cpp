@@ -8,15 +8,10 @@ namespace {
 
 // The file calls move at most a 16-bit count at a time.
 constexpr size_t kChunk = 0xF000;
-// Offsets are 32-bit signed in the file calls.
+// Offsets are 32-bit signed in the file formats.
 constexpr uint64_t kMaxOffset = 0x7FFFFFFF;
 
 WriteObserver g_observer = nullptr;
-
-bool seek_to(HFILE file, uint64_t offset) {
-  if (offset > kMaxOffset) return false;
-  return _llseek(file, LONG(offset), 0) == LONG(offset);
-}
 
 }  // namespace
 
@@ -27,12 +22,12 @@ HFILE create_file(LPCSTR path) { return _lcreat(path, 0); }
 WORD close_file(HFILE file) { return _lclose(file) == HFILE_ERROR ? DB_FAIL : DB_OK; }
 
 int64_t read_at(HFILE file, uint64_t offset, void* buffer, size_t count) {
-  if (!seek_to(file, offset)) return -1;
+  if (offset > kMaxOffset) return -1;
   size_t done = 0;
   auto* out = static_cast<BYTE*>(buffer);
   while (done < count) {
     size_t want = count - done < kChunk ? count - done : kChunk;
-    UINT got = _lread(file, out + done, UINT(want));
+    UINT got = w16_read_at(file, offset + done, out + done, UINT(want));
     if (got == UINT(HFILE_ERROR)) return -1;
     done += got;
     if (got < want) break;
@@ -42,13 +37,12 @@ int64_t read_at(HFILE file, uint64_t offset, void* buffer, size_t count) {
 
 WORD write_at(HFILE file, uint64_t offset, const void* buffer, size_t count) {
   if (offset + count > kMaxOffset) return DB_FAIL;
-  if (g_observer) g_observer();
-  if (!seek_to(file, offset)) return DB_FAIL;
+  if (g_observer && g_observer()) return DB_WRITEERR;
   size_t done = 0;
   auto* in = static_cast<const BYTE*>(buffer);
   while (done < count) {
     size_t want = count - done < kChunk ? count - done : kChunk;
-    UINT put = _lwrite(file, in + done, UINT(want));
+    UINT put = w16_write_at(file, offset + done, in + done, UINT(want));
     if (put != want) return DB_WRITEERR;
     done += put;
   }
@@ -59,6 +53,14 @@ int64_t file_length(HFILE file) {
   LONG end = _llseek(file, 0, 2);
   return end < 0 ? -1 : int64_t(end);
 }
+
+WORD set_file_length(HFILE file, uint64_t length) {
+  if (length > kMaxOffset) return DB_FAIL;
+  if (g_observer && g_observer()) return DB_WRITEERR;
+  return w16_set_length(file, length) == 0 ? DB_OK : DB_WRITEERR;
+}
+
+WORD commit_file(HFILE file) { return w16_commit_file(file) == 0 ? DB_OK : DB_WRITEERR; }
 
 void set_write_observer(WriteObserver observer) { g_observer = observer; }
 

@@ -58,10 +58,18 @@ WORD read_header(HFILE file, DBINDEXSLOT& s) {
   return DB_OK;
 }
 
+// Pages to the file, then the header. A failure takes the tree back to that of the last
+// flush, which the file still holds whole.
 WORD flush_index(DBINDEXSLOT& s) {
   WORD rc = write_changed_levels(s);
   if (rc == DB_OK) rc = commit_header(s);
+  if (rc != DB_OK) reset_after_failure(s);
   return rc;
+}
+
+void drop_cache(DBINDEXSLOT& s) {
+  PageCache::destroy(static_cast<PageCache*>(s.pageCache));
+  s.pageCache = nullptr;
 }
 
 }  // namespace
@@ -114,6 +122,12 @@ WORD _DBIOPEN(LPCSTR path, LPVOID* handle, LPVOID table) {
     close_file(file);
     return rc;
   }
+  slot->pageCache = PageCache::create(file);
+  if (!slot->pageCache) {
+    std::memset(slot, 0, sizeof *slot);
+    close_file(file);
+    return DB_FAIL;
+  }
   slot->file = file;
   slot->inUse = 1;
   set_position_flag(*slot, DB_LEVEL_BEFORE_FIRST);
@@ -127,6 +141,7 @@ WORD _DBICLOSE(LPVOID handle, LPVOID table) {
   WORD rc = flush_index(*slot);
   if (rc != DB_OK) rc = DB_WRITEERR;
   reset_stack(*slot);
+  drop_cache(*slot);
   if (close_file(slot->file) != DB_OK && rc == DB_OK) rc = DB_FAIL;
   std::memset(slot, 0, sizeof *slot);
   return rc;

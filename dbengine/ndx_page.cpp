@@ -1,5 +1,6 @@
-// The index's page stack: one page per tree level, loaded on the way down from the root,
-// written back when the level is loaded with another page or at a flush.
+// The index's page stack: one page per tree level, loaded on the way down from the root
+// through the index's page cache, handed back to it when the level is loaded with
+// another page or at a flush.
 #include "ndx_page.h"
 
 #include "dos_file.h"
@@ -63,7 +64,7 @@ WORD write_page(DBINDEXSLOT& s, DWORD page, const BYTE* data) {
   std::memcpy(out, data, kNdxPage);
   Page view{out, s.entrySize};
   if (view.branch()) view.set_count(view.count() - 1);
-  return write_at(s.file, uint64_t(page) * kNdxPage, out, kNdxPage);
+  return cache_of(s).write(page, out);
 }
 
 WORD write_level(DBINDEXSLOT& s, int level) {
@@ -113,7 +114,7 @@ WORD load_page(DBINDEXSLOT& s, int level, DWORD page) {
   if (page == 0 || page >= s.nextFree) return DB_FAIL;
   for (int k = 0; k < level; ++k)
     if (s.levels[k].page == page) return DB_FAIL;
-  if (read_at(s.file, uint64_t(page) * kNdxPage, lv.buffer, kNdxPage) != int64_t(kNdxPage)) return DB_FAIL;
+  if (WORD rc = cache_of(s).read(page, lv.buffer)) return rc;
   if (!page_is_sound(s, level, page, lv.buffer)) return DB_FAIL;
   lv.page = page;
   lv.flags |= kLevelLoaded;
@@ -165,6 +166,7 @@ void reset_stack(DBINDEXSLOT& s) {
 
 void reset_after_failure(DBINDEXSLOT& s) {
   reset_stack(s);
+  if (s.pageCache) cache_of(s).forget();
   s.root = s.openRoot;
   s.nextFree = s.committedNextFree;
 }
@@ -180,6 +182,7 @@ WORD settle_stack(DBINDEXSLOT& s) {
 }
 
 WORD commit_header(DBINDEXSLOT& s) {
+  if (WORD rc = cache_of(s).flush()) return rc;
   if (s.root != s.openRoot || s.nextFree != s.openNextFree) {
     BYTE bytes[8];
     put_u32(bytes, s.root);

@@ -29,6 +29,7 @@
 #include <kvdbw.h>
 
 #include "byte_order.h"
+#include "ndx_page_cache.h"
 
 #include <cstdint>
 #include <cstring>
@@ -83,6 +84,8 @@ struct Page {
   void remove(unsigned i);
 };
 
+inline PageCache& cache_of(const DBINDEXSLOT& s) { return *static_cast<PageCache*>(s.pageCache); }
+
 inline Page page_at(const DBINDEXSLOT& s, int level) { return Page{s.levels[level].buffer, s.entrySize}; }
 
 // Key order: text keys without regard to case by the system's collation, over at most
@@ -98,7 +101,8 @@ unsigned lower_bound_key(const DBINDEXSLOT& s, const Page& page, unsigned last, 
 WORD load_page(DBINDEXSLOT& s, int level, DWORD page);
 // Writes a level's page; it is clean afterwards.
 WORD write_level(DBINDEXSLOT& s, int level);
-// Writes a page image from memory (branch count without its pointer-only entry).
+// Hands a page image from memory to the cache (branch count without its pointer-only
+// entry).
 WORD write_page(DBINDEXSLOT& s, DWORD page, const BYTE* data);
 // Writes every changed level; the first failure stops the writing, and every level is
 // clean afterwards.
@@ -109,13 +113,14 @@ void make_writable(DBINDEXSLOT& s, int level);
 // Drops every level's page and buffer, unwritten changes included; the position becomes
 // before the first key.
 void reset_stack(DBINDEXSLOT& s);
-// reset_stack after a failure: the tree goes back to that of the last flush.
+// reset_stack after a failure: the tree goes back to that of the last flush, and the
+// cache forgets every page.
 void reset_after_failure(DBINDEXSLOT& s);
 // Writes the changed levels, then forgets every page but keeps the buffers.
 WORD settle_stack(DBINDEXSLOT& s);
 
-// Writes root and next free page into the header when they changed, and takes the tree
-// now on disk as the committed one.
+// Writes the cache's dirty pages, then root and next free page into the header when they
+// changed, and takes the tree now on disk as the committed one.
 WORD commit_header(DBINDEXSLOT& s);
 
 inline void set_position_flag(DBINDEXSLOT& s, uint8_t flag) {

@@ -110,6 +110,7 @@ typedef struct DBINDEXSLOT {
   // never written in place; a change writes the page anew (see ndx_page.cpp).
   DWORD committedNextFree;
   BYTE committedRootEmpty;
+  void* pageCache;      // the engine's cache of this index's pages
 } DBINDEXSLOT;
 
 // An open memo file. inUse 0 marks a free slot.

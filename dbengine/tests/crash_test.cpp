@@ -71,8 +71,9 @@ struct Series {
 
 int g_kill_at = 0;
 int g_writes = 0;
-void count_write() {
+bool count_write() {
   if (++g_writes == g_kill_at) raise(SIGKILL);
+  return false;
 }
 
 // The child: runs the series, telling the parent through the pipe after every flush how

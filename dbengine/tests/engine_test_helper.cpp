@@ -103,4 +103,31 @@ void set_decimal_sign(char sign) {
   intl->sDecimal[1] = 0;
 }
 
+namespace {
+
+const char kXBaseWalk[] = R"(
+use strict;
+use XBase::Index;
+my $index = XBase::Index->new($ARGV[0]) or die XBase::Index->errstr;
+$index->prepare_select or die $index->errstr;
+while (my ($key, $record) = $index->fetch) { print "$key|$record\n"; }
+)";
+
+}  // namespace
+
+bool xbase_available() { return tool_works({"/usr/bin/perl", "-MXBase::Index", "-e", "1"}); }
+
+std::vector<std::string> xbase_walk(const std::string& host, int& status) {
+  std::string text = run_tool({"/usr/bin/perl", "-e", kXBaseWalk, host}, status);
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
 }  // namespace kvdbw_test

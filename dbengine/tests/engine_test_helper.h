@@ -25,6 +25,11 @@ std::string run_tool(const std::vector<std::string>& argv, int& status);
 // Whether the program exists and the command succeeds (a module it needs is there).
 bool tool_works(const std::vector<std::string>& argv);
 
+// perl's XBase::Index (libdbd-xbase-perl): whether it is there, and the entries it walks
+// in an index, one "key|record" line each (keys as it prints them).
+bool xbase_available();
+std::vector<std::string> xbase_walk(const std::string& host, int& status);
+
 // Zero-filled slot tables as callers reserve them.
 struct SlotTables {
   alignas(8) uint8_t tables[DB_TABLE_SLOTTABLE_BYTES] = {};
