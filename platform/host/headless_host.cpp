@@ -11,6 +11,7 @@ class HeadlessBackend : public Backend {
  public:
   bool poll() override { return serve_session(0); }
   bool wait(int ms) override {
+    ++wakes_;
     // With a session socket, another process may still send something.
     if (ms < 0) return session_started() ? (serve_session(-1), true) : false;
     serve_session(0);
@@ -19,9 +20,13 @@ class HeadlessBackend : public Backend {
   }
   DWORD now() override { return clock_; }
   void present() override {}
+  void raise() override { ++raises_; }
+  DWORD wakes() override { return wakes_; }
 
  private:
   DWORD clock_ = 1000;
+  DWORD wakes_ = 0;
+  DWORD raises_ = 0;
 };
 
 }  // namespace

@@ -319,6 +319,8 @@ int w16_host_save_png(const char* path) {
   return cairo_surface_write_to_png(user::composed_screen(), path) == CAIRO_STATUS_SUCCESS;
 }
 
+DWORD w16_host_wake_count(void) { return backend().wakes(); }
+
 int w16_host_end_session(void) {
   std::vector<HWND> tops = user::desktop_window()->children;
   std::vector<HWND> agreed;

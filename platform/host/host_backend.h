@@ -20,6 +20,10 @@ struct Backend {
   virtual void present() = 0;
   virtual void cursor_changed() {}
   virtual void beep() {}
+  // Brings the host's window to the front with the keyboard (a second start of a program).
+  virtual void raise() {}
+  // Times the host went to sleep waiting for input, the session or a deadline.
+  virtual DWORD wakes() = 0;
   virtual bool set_clipboard_text(const std::string& /*utf8*/) { return false; }
   virtual bool clipboard_text(std::string& /*utf8*/) { return false; }
 };

@@ -12,6 +12,8 @@
 #include "user/screen.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <string>
@@ -90,38 +92,38 @@ bool makes_text(UINT vk) {
 class SdlBackend : public Backend {
  public:
   bool open(const Settings& s) {
+    // The layer composes the whole screen with cairo: SDL only copies it to the window, so
+    // it shows it through the window's own surface and never loads a GL driver (under a
+    // software GL that alone costs some 60 MB).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       fprintf(stderr, "w16: SDL cannot start: %s\n", SDL_GetError());
       return false;
     }
     scale_ = s.scale;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole pixels, however large
+    width_ = s.width;
+    height_ = s.height;
     window_ = SDL_CreateWindow("w16", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                s.width * s.scale, s.height * s.scale, 0);
     if (!window_) {
       fprintf(stderr, "w16: SDL cannot open a window: %s\n", SDL_GetError());
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
+    if (!SDL_GetWindowSurface(window_)) {
       fprintf(stderr, "w16: SDL cannot draw: %s\n", SDL_GetError());
       return false;
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 s.width, s.height);
-    if (!texture_) {
-      fprintf(stderr, "w16: SDL cannot make the screen texture: %s\n", SDL_GetError());
-      return false;
-    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+      display_fd_ = XConnectionNumber(info.info.x11.display);
     SDL_StartTextInput();
     return true;
   }
 
   ~SdlBackend() override {
     if (cursor_) SDL_FreeCursor(cursor_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -136,14 +138,29 @@ class SdlBackend : public Backend {
     return serve_session(0) || any;
   }
 
+  // Sleeps until the display or the session socket has something, or until the deadline
+  // (the next timer or caret blink) and no longer: an idle program does not wake at all.
   bool wait(int ms) override {
     SDL_Event e;
+    if (SDL_PollEvent(&e)) {  // SDL has read everything the display sent so far
+      handle(e);
+      return true;
+    }
+    ++wakes_;
     if (!session_started()) {
       int got = ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms);
       if (got) handle(e);
       return true;
     }
-    // Wait in short slices so that the session socket is served in between.
+    if (display_fd_ >= 0) {
+      pollfd fds[2] = {{display_fd_, POLLIN, 0}, {session_fd(), POLLIN, 0}};
+      int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, ms);
+      if (n > 0 && (fds[1].revents & POLLIN)) serve_session(0);
+      if (SDL_PollEvent(&e)) handle(e);
+      return true;
+    }
+    // A display whose connection cannot be watched: short slices, serving the socket in
+    // between.
     constexpr int kSlice = 20;
     for (;;) {
       int slice = ms < 0 ? kSlice : (ms < kSlice ? ms : kSlice);
@@ -153,6 +170,7 @@ class SdlBackend : public Backend {
       }
       if (serve_session(0)) return true;
       if (ms >= 0 && (ms -= slice) <= 0) return true;
+      ++wakes_;
     }
   }
 
@@ -162,13 +180,33 @@ class SdlBackend : public Backend {
     show_title();
     if (!user::screen_dirty() && !exposed_) return;
     exposed_ = false;
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) return;
     cairo_surface_t* s = user::composed_screen();
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s),
-                      cairo_image_surface_get_stride(s));
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    cairo_surface_flush(s);
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
+        cairo_image_surface_get_height(s), 32, cairo_image_surface_get_stride(s),
+        SDL_PIXELFORMAT_XRGB8888);
+    if (!screen) return;
+    if (scale_ == 1) {
+      SDL_BlitSurface(screen, nullptr, target, nullptr);
+    } else {
+      SDL_Rect all{0, 0, width_ * scale_, height_ * scale_};
+      SDL_BlitScaled(screen, nullptr, target, &all);  // nearest pixel: whole pixels, however large
+    }
+    SDL_FreeSurface(screen);
+    SDL_UpdateWindowSurface(window_);
   }
+
+  void raise() override {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    // Without a window manager raising gives no keyboard; with one, this asks it politely.
+    SDL_SetWindowInputFocus(window_);
+  }
+
+  DWORD wakes() override { return wakes_; }
 
   void cursor_changed() override {
     SDL_ShowCursor(user::cursor_show_count() < 0 ? SDL_DISABLE : SDL_ENABLE);
@@ -210,7 +248,9 @@ class SdlBackend : public Backend {
         w16_host_end_session();
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          exposed_ = true;
         break;
       case SDL_DROPBEGIN:
         dropped_.clear();
@@ -308,10 +348,12 @@ class SdlBackend : public Backend {
   }
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   SDL_Cursor* cursor_ = nullptr;
   int scale_ = 1;
+  int width_ = 0;
+  int height_ = 0;
+  int display_fd_ = -1;  // the X connection, watched together with the session socket
+  DWORD wakes_ = 0;
   int buttons_ = 0;
   bool exposed_ = true;
   std::string title_;

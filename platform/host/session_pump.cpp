@@ -14,6 +14,8 @@ void start_session() { g_started = w16::session::listen_fd() >= 0; }
 
 bool session_started() { return g_started; }
 
+int session_fd() { return g_started ? w16::session::listen_fd() : -1; }
+
 bool serve_session(int timeout_ms) {
   if (!g_started) return false;
   pollfd p{w16::session::listen_fd(), POLLIN, 0};

@@ -11,5 +11,7 @@ void start_session();
 // (-1: without limit). True when something was served.
 bool serve_session(int timeout_ms);
 bool session_started();
+// The socket to watch for requests (-1 before the session started).
+int session_fd();
 
 }  // namespace w16::host

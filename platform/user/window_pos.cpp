@@ -9,6 +9,7 @@
 #include "user/painting.h"
 #include "user/screen.h"
 #include "user/window.h"
+#include "host/host_backend.h"
 #include "user/window_pos.h"
 
 #include <algorithm>
@@ -301,6 +302,11 @@ void BringWindowToTop(HWND hwnd) {
     return;
   }
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // A top-level window asked to the front (a program started again hands over this way)
+  // brings the host's window up with the keyboard, so the user can type at once.
+  Window* w = find_window(hwnd);
+  if (w && is_top_level(w) && (w->style & WS_VISIBLE) && w16::host::started())
+    w16::host::backend().raise();
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -33,11 +34,24 @@ LRESULT click_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 
-SDL_Renderer* sdl_renderer() {
+SDL_Window* sdl_window() {
   for (Uint32 id = 1; id < 16; ++id)
-    if (SDL_Window* w = SDL_GetWindowFromID(id))
-      if (SDL_Renderer* r = SDL_GetRenderer(w)) return r;
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
   return nullptr;
+}
+
+// A pixel of what the SDL window shows, as 0xRRGGBB.
+Uint32 shown_pixel(int x, int y) {
+  SDL_Surface* s = SDL_GetWindowSurface(sdl_window());
+  if (!s) return 0xFFFFFFFFu;
+  Uint32 raw = 0;
+  SDL_LockSurface(s);
+  memcpy(&raw, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+         s->format->BytesPerPixel);
+  SDL_UnlockSurface(s);
+  Uint8 r, g, b;
+  SDL_GetRGB(raw, s->format, &r, &g, &b);
+  return Uint32(r) << 16 | Uint32(g) << 8 | b;
 }
 
 void push_button(int x, int y, bool down) {
@@ -58,13 +72,67 @@ void settle() {
   }
 }
 
+// The SDL host starts once per process: the tests share its window.
+bool start_sdl() {
+  static W16ScreenSettings s{640, 480, 96, 96, 0, 1};
+  static int started = w16_host_start(W16_HOST_SDL, &s);
+  return started != 0;
+}
+
+bool on_sdl_display() {
+  const char* host = getenv("W16_HOST");
+  const char* display = getenv("DISPLAY");
+  return host && strcmp(host, "sdl") == 0 && display && *display;
+}
+
+TEST(SdlHost, AnIdleProgramSleepsUntilItsTimer) {
+  if (!on_sdl_display()) GTEST_SKIP() << "runs as the w16_sdl_host test";
+  // A program of its own: it takes part in the session, whose socket the host watches too.
+  std::string program = std::string(getenv("KV_PROGRAM_DIR")) + "/w16idle --w16-host=sdl";
+  FILE* out = popen(program.c_str(), "r");
+  ASSERT_TRUE(out);
+  char line[64] = "";
+  ASSERT_TRUE(fgets(line, sizeof line, out));
+  EXPECT_EQ(pclose(out), 0);
+  unsigned long wakes = 0;
+  ASSERT_EQ(sscanf(line, "wakes %lu", &wakes), 1) << line;
+  // A second and a half with one timer: one sleep until it falls due, and perhaps one for
+  // a late event of the display, not one every few milliseconds.
+  EXPECT_LE(wakes, 3u);
+}
+
+TEST(SdlHost, BringingAWindowToTheFrontGivesTheHostWindowTheKeyboard) {
+  if (!on_sdl_display()) GTEST_SKIP() << "runs as the w16_sdl_host test";
+  ASSERT_TRUE(start_sdl());
+  SDL_Window* host_window = sdl_window();
+  ASSERT_TRUE(host_window);
+  HWND w = CreateWindow("EDIT", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, 0, 0, 0,
+                        nullptr);
+  ASSERT_TRUE(w);
+  settle();
+  // Another program's window takes the keyboard, as the second start's terminal would.
+  SDL_Window* other = SDL_CreateWindow("other", 0, 0, 100, 100, 0);
+  ASSERT_TRUE(other);
+  SDL_RaiseWindow(other);
+  SDL_SetWindowInputFocus(other);
+  for (int i = 0; i < 50 && SDL_GetKeyboardFocus() != other; ++i) settle();
+  ASSERT_EQ(SDL_GetKeyboardFocus(), other);
+  // The way a second start hands over: the running program's window is brought up.
+  BringWindowToTop(w);
+  for (int i = 0; i < 50 && SDL_GetKeyboardFocus() != host_window; ++i) settle();
+  EXPECT_EQ(SDL_GetKeyboardFocus(), host_window);
+  SDL_DestroyWindow(other);
+  DestroyWindow(w);
+  settle();
+}
+
+// Last: it ends the session.
 TEST(SdlHost, AClickReachesTheWindowAndTheScreenIsShown) {
   const char* host = getenv("W16_HOST");
   if (!host || strcmp(host, "sdl") != 0) GTEST_SKIP() << "runs as the w16_sdl_host test";
   const char* display = getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no display and no xvfb-run";
-  W16ScreenSettings s{640, 480, 96, 96, 0, 1};
-  ASSERT_TRUE(w16_host_start(W16_HOST_SDL, &s));
+  ASSERT_TRUE(start_sdl());
   ASSERT_EQ(w16_host_kind(), W16_HOST_SDL);
   WNDCLASS wc{};
   wc.lpfnWndProc = click_proc;
@@ -83,18 +151,16 @@ TEST(SdlHost, AClickReachesTheWindowAndTheScreenIsShown) {
   EXPECT_EQ(g_clicks, 1);
   EXPECT_EQ(w16_host_pixel(150, 150), RGB(0, 0, 255));
 
-  // What SDL shows is the layer's screen.
-  SDL_Renderer* r = sdl_renderer();
-  ASSERT_TRUE(r);
-  Uint32 px[1] = {0};
-  SDL_Rect one{150, 150, 1, 1};
-  ASSERT_EQ(SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_XRGB8888, px, 4), 0);
-  EXPECT_EQ(px[0] & 0xFFFFFF, 0x0000FFu);
-  SDL_Rect desk{10, 10, 1, 1};
-  ASSERT_EQ(SDL_RenderReadPixels(r, &desk, SDL_PIXELFORMAT_XRGB8888, px, 4), 0);
+  // What SDL shows is the layer's screen, drawn without any GL driver loaded.
+  ASSERT_TRUE(sdl_window());
+  EXPECT_EQ(shown_pixel(150, 150), 0x0000FFu);
   COLORREF bg = GetSysColor(COLOR_BACKGROUND);
-  EXPECT_EQ(px[0] & 0xFFFFFF,
+  EXPECT_EQ(shown_pixel(10, 10),
             Uint32(GetRValue(bg)) << 16 | Uint32(GetGValue(bg)) << 8 | GetBValue(bg));
+  EXPECT_EQ(SDL_GetRenderer(sdl_window()), nullptr);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) EXPECT_EQ(line.find("libGL"), std::string::npos) << line;
 
   // Files dropped on the SDL window reach the window under the mouse.
   SetWindowLong(w, GWL_EXSTYLE, GetWindowLong(w, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);

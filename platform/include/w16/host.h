@@ -78,6 +78,10 @@ W16API void w16_host_on_idle(W16IdleCallback callback, void* data);
 W16API int w16_host_beep_count(void);
 W16API void w16_host_reset_beep_count(void);
 
+// Times the host has slept waiting for input, the session socket or the next timer. A
+// program with nothing to do sleeps once and stays asleep.
+W16API DWORD w16_host_wake_count(void);
+
 // Reading the screen: a pixel as COLORREF (0xFFFFFFFF outside the screen), or the whole
 // screen as a PNG file. Answers 0 on failure.
 W16API DWORD w16_host_pixel(int x, int y);
