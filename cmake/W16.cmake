@@ -1,9 +1,10 @@
 # Build functions for the suite's modules on the w16 layer.
 #
-#   w16_library(NAME DEF file.def [RC file.rc] SOURCES ... [LINK ...])
+#   w16_library(NAME DEF file.def [RC file.rc] [RC_DEPENDS files...] SOURCES ... [LINK ...])
 #       A shared library NAME.so in the program directory, built with hidden
 #       visibility and -Bsymbolic, carrying the export table generated from its
-#       module-definition file and the resources compiled from its script.
+#       module-definition file and the resources compiled from its script. RC_DEPENDS
+#       names files made during the build that the script includes.
 #   w16_program(NAME [RC file.rc] SOURCES ... [LINK ...])
 #       A program whose WinMain the layer calls.
 #   w16_tests(NAME SOURCES ... [LINK ...])
@@ -13,6 +14,7 @@
 set(W16_TOOLS_DIR ${CMAKE_BINARY_DIR}/tools)
 
 function(_w16_resources target module rc)
+  set(made ${ARGN})
   get_filename_component(rc_abs ${rc} ABSOLUTE)
   get_filename_component(rc_dir ${rc_abs} DIRECTORY)
   set(pre ${CMAKE_CURRENT_BINARY_DIR}/${module}.rc.i)
@@ -24,7 +26,7 @@ function(_w16_resources target module rc)
             "-I$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,;-I>"
             -DRC_INVOKED ${rc_abs} -o ${pre}
     COMMAND w16rc --module ${module} --base-dir ${rc_dir} ${pre} ${out}
-    DEPENDS ${rc_abs} w16rc ${pictures}
+    DEPENDS ${rc_abs} w16rc ${pictures} ${made}
     DEPFILE ${pre}.d
     COMMAND_EXPAND_LISTS
     COMMENT "Compiling resources of ${module}"
@@ -45,7 +47,7 @@ function(_w16_exports target module def)
 endfunction()
 
 function(w16_library name)
-  cmake_parse_arguments(A "" "DEF;RC" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "" "DEF;RC" "SOURCES;LINK;RC_DEPENDS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${name}
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
@@ -57,7 +59,7 @@ function(w16_library name)
     _w16_exports(${name} ${module} ${A_DEF})
   endif()
   if(A_RC)
-    _w16_resources(${name} ${module} ${A_RC})
+    _w16_resources(${name} ${module} ${A_RC} ${A_RC_DEPENDS})
   endif()
 endfunction()
 
