@@ -77,7 +77,9 @@ int copy_text(std::string_view text, LPSTR buffer, int size) {
   return int(n);
 }
 
-// Names one after another, each NUL-terminated, and one more NUL at the end.
+// Names one after another, each NUL-terminated, and one more NUL at the end. A list
+// that does not fit is cut as Windows cuts it: the last name that starts shortened to
+// fit, two NULs in the last two bytes, and size - 2 answered.
 int copy_list(const std::vector<std::string>& names, LPSTR buffer, int size) {
   if (size < 2) {
     buffer[0] = 0;
@@ -86,7 +88,8 @@ int copy_list(const std::vector<std::string>& names, LPSTR buffer, int size) {
   size_t room = size_t(size), at = 0;
   for (const std::string& name : names) {
     if (at + name.size() + 2 > room) {
-      size_t n = room - 2 - at;
+      // A name that filled the buffer to its last byte leaves no room for the next.
+      size_t n = at + 2 <= room ? room - 2 - at : 0;
       memcpy(buffer + at, name.data(), n);
       buffer[room - 2] = 0;
       buffer[room - 1] = 0;

@@ -94,6 +94,27 @@ TEST_F(ProfileFiles, ShortBuffersAreCutAsWindowsCutsThem) {
   std::vector<char> buffer(9, '#');
   EXPECT_EQ(GetPrivateProfileString("s", nullptr, "", buffer.data(), 8, kFile), 6);
   EXPECT_EQ(std::string(buffer.data(), 9), names("alpha\0\0\0#"));
+  // A name that fills the buffer to its last byte, then another: nothing of the second
+  // fits, and nothing is written past the buffer.
+  make_file("TEST.INI", "[abcdefgh]\r\nk=1\r\n[x]\r\nk=2\r\n[s]\r\nabcdefgh=1\r\ny=2\r\n");
+  struct Case {
+    const char* section;
+    int size;
+    std::string bytes;  // the buffer afterwards, one byte past its end included
+    int count;
+  };
+  const Case kCases[] = {
+      {nullptr, 10, names("abcdefgh\0\0#"), 8},
+      {nullptr, 9, names("abcdefg\0\0#"), 7},
+      {"s", 10, names("abcdefgh\0\0#"), 8},
+      {nullptr, 11, names("abcdefgh\0\0\0#"), 9},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.size);
+    std::vector<char> list(size_t(c.size) + 1, '#');
+    EXPECT_EQ(GetPrivateProfileString(c.section, nullptr, "", list.data(), c.size, kFile), c.count);
+    EXPECT_EQ(std::string(list.data(), list.size()), c.bytes);
+  }
 }
 
 TEST_F(ProfileFiles, WritesGiveTheseFileBytes) {
