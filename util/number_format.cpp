@@ -571,13 +571,15 @@ void format_into(const FormatRequest& r, double value, Text& out, bool& numeric_
   const bool purely_numeric = s.placeholders && !s.has_text;
 
   out.size = 0;
+  // The value as shown: a percentage is scaled first, which can take a finite value past
+  // the largest double.
+  if (s.percent) value *= 100.0;
   if (s.placeholders && non_finite(value)) {
     // Infinity and NaN have no digits to show: they are a value that does not fit.
     put_stars(out, r.width_in_characters > 0 ? static_cast<size_t>(r.width_in_characters) : 1);
     return;
   }
   if (negative && first && purely_numeric) out.put('-');
-  if (s.percent && !non_finite(value)) value *= 100.0;
 
   bool scientific = s.exponent;
   const bool general_scientific =

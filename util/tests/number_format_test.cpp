@@ -116,6 +116,19 @@ TEST(NumberFormat, ValuesWithoutDigitsNeverHang) {
   EXPECT_EQ(format(kScientific, std::numeric_limits<double>::denorm_min()), "4.940656458e-324");
 }
 
+// A value that only its scaling takes past the largest double shows the overflow text,
+// as infinity does, never digits made from an undefined conversion.
+TEST(NumberFormat, ValuesScaledPastTheLargestDoubleOverflow) {
+  const double max = std::numeric_limits<double>::max();
+  for (const char* f : {"0%", "0.00%", "#,##0.00%", "0.00e+00%"}) {
+    for (double v : {1e307, -1e307, max, -max}) {
+      EXPECT_EQ(format(f, v, false, 12), "************") << f << " " << v;
+      EXPECT_EQ(format(f, v), "*") << f << " " << v;
+    }
+  }
+  EXPECT_EQ(format("0.00%", 1e305, false, 0).substr(0, 3), "100");  // still in range
+}
+
 TEST(NumberFormat, FillAndWidthInCharacters) {
   struct Case {
     const char* format;
