@@ -3,6 +3,8 @@
 #include "kernel/codepage.h"
 
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace w16rc {
@@ -22,7 +24,8 @@ class Lexer {
     while (pos_ < text_.size()) {
       char c = text_[pos_];
       if (c == '\n') {
-        ++at_.line, ++pos_, line_start = true;
+        if (at_.line < INT_MAX) ++at_.line;
+        ++pos_, line_start = true;
         continue;
       }
       if (std::isspace(uint8_t(c))) {
@@ -84,9 +87,11 @@ class Lexer {
     skip_blanks();
     if (line.substr(0, 4) == "line") line.remove_prefix(4), skip_blanks();
     if (line.empty() || !std::isdigit(uint8_t(line[0]))) return;  // #pragma and the like
-    int number = 0;
+    // Line numbers run from 1 to the largest int, as C's own #line allows.
+    int64_t number = 0;
     while (!line.empty() && std::isdigit(uint8_t(line[0]))) {
       number = number * 10 + (line[0] - '0');
+      if (number > INT_MAX) throw RcError(at_, "line number in a line marker beyond 2147483647");
       line.remove_prefix(1);
     }
     skip_blanks();
@@ -95,7 +100,7 @@ class Lexer {
       if (close != std::string_view::npos) at_.file = std::string(line.substr(1, close - 1));
     }
     // The marker names the line that follows it.
-    at_.line = number - 1;
+    at_.line = int(number) - 1;
   }
 
   void block_comment() {

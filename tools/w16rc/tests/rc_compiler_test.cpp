@@ -58,6 +58,10 @@ TEST(RcCompiler, BadScriptsNameTheFileAndLine) {
       {"# 1 \"t.rc\"\n# 40 \"ids.h\"\n\n# 7 \"menus.rc\"\n1 MENU\nBEGIN\n  POPUP 5\nEND\n",
        "menus.rc:9: expected the popup's text but found '5'"},
       {"#line 20 \"strings.rc\"\nSTRINGTABLE BEGIN 1, 2 END\n", "strings.rc:20: expected the string's text"},
+      {"#line 2147483648 \"x.rc\"\n1 RCDATA BEGIN 1 END\n",
+       "t.rc:1: line number in a line marker beyond 2147483647"},
+      {"#line 99999999999999999999\n", "t.rc:1: line number in a line marker beyond 2147483647"},
+      {"#line 2147483647\n\n\n1 RCDATA BEGIN 1 $ END\n", "t.rc:2147483647: unexpected character"},
   };
   for (const Case& c : cases) {
     std::string got = error_of(c.script);
