@@ -46,3 +46,33 @@ inline std::vector<uint8_t> block_bytes(HGLOBAL block) {
 }
 
 }  // namespace kvchrt_test
+
+#include "chart_module.h"
+
+#include <kvutil.h>
+
+namespace kvchrt_test {
+
+// The module's reference context for a test: the suite's printer (the display when it is
+// missing), mapped to twips; released with the font caches.
+struct ReferenceContext {
+  HDC dc = 0;
+  ReferenceContext() {
+    dc = CreateIC("KVPDF", "Kaveldor PDF Printer", "FILE:", nullptr);
+    if (!dc) dc = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExt(dc, 1440, 1440);
+    SetViewportExt(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY));
+    kvchrt::chart_module().printer = dc;
+  }
+  ~ReferenceContext() {
+    _CLEARPRINTERFONTCACHE(dc);
+    _CLEARSCREENFONTCACHE();
+    kvchrt::chart_module().printer = 0;
+    DeleteDC(dc);
+  }
+  ReferenceContext(const ReferenceContext&) = delete;
+  ReferenceContext& operator=(const ReferenceContext&) = delete;
+};
+
+}  // namespace kvchrt_test

@@ -1,0 +1,10 @@
+#include "chart_module.h"
+
+namespace kvchrt {
+
+ChartModule& chart_module() {
+  static ChartModule module;
+  return module;
+}
+
+}  // namespace kvchrt
