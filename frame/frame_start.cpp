@@ -226,10 +226,24 @@ bool start_frame(HINSTANCE instance, const char* command_line, const char* progr
   return true;
 }
 
+// The active window when it is a dialog of the dialog class; modal dialogs run loops of
+// their own, so a dialog seen here is modeless.
+HWND active_modeless_dialog(HWND frame_window) {
+  HWND active = GetActiveWindow();
+  if (!active || active == frame_window) return 0;
+  char name[16] = "";
+  GetClassName(active, name, sizeof name);
+  return strcmp(name, "#32770") == 0 ? active : 0;
+}
+
 int main_loop() {
   FrameState& f = state();
   MSG msg;
   while (GetMessage(&msg, 0, 0, 0)) {
+    // A modeless dialog that is active (the QuickButton configuration, a module's find
+    // dialog) takes its keys first: Tab, Return, Escape and mnemonics work there.
+    if (HWND dialog = active_modeless_dialog(f.frame_window); dialog && IsDialogMessage(dialog, &msg))
+      continue;
     if (f.mdi_client && TranslateMDISysAccel(f.mdi_client, &msg)) continue;
     HACCEL table = f.current_accel ? f.current_accel : f.frame_accel;
     if (f.frame_window && table && TranslateAccelerator(f.frame_window, table, &msg)) continue;

@@ -92,3 +92,33 @@ TEST_F(FrameWindow, CtrlInsertThroughTheFramesTableReachesTheActiveChild) {
     if (e.message == WM_COMMAND) commands.push_back(e.wParam);
   EXPECT_EQ(commands, std::vector<WPARAM>{7040});
 }
+
+namespace {
+std::vector<WPARAM> g_dialog_commands;
+BOOL CALLBACK modeless_proc(HWND, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_COMMAND) g_dialog_commands.push_back(wParam);
+  return msg == WM_INITDIALOG;
+}
+}  // namespace
+
+TEST_F(FrameWindow, TheMainLoopGivesAnActiveModelessDialogItsKeys) {
+  install({kA}, 1, {"FRMTESTA=0"});
+  ASSERT_TRUE(start());
+  frame::FrameState& f = frame::state();
+  g_dialog_commands.clear();
+  HWND dialog = CreateDialog(f.instance, MAKEINTRESOURCE(IDD_WINDOW_SETUP), f.frame_window,
+                             modeless_proc);
+  ASSERT_TRUE(dialog);
+  ShowWindow(dialog, SW_SHOW);
+  SetActiveWindow(dialog);
+  HWND first = GetDlgItem(dialog, IDC_SETUP_SINGLE);
+  SetFocus(first);
+  w16_host_key(VK_TAB, 0);
+  frame::main_loop();
+  EXPECT_EQ(GetFocus(), GetNextDlgTabItem(dialog, first, FALSE));
+  EXPECT_NE(GetFocus(), first);
+  w16_host_key(VK_ESCAPE, 0);
+  frame::main_loop();
+  EXPECT_EQ(g_dialog_commands, std::vector<WPARAM>{IDCANCEL});
+  DestroyWindow(dialog);
+}

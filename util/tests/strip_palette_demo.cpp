@@ -115,6 +115,10 @@ extern "C" int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   HWND combo = HWND(SendMessage(g_strip, WM_COMMAND, 7003, MAKELPARAM(0, STRIP_GETWINDOW)));
   for (const char* s : {"Arial", "Courier", "Helv", "Roman", "Tms Rmn"})
     SendMessage(combo, CB_ADDSTRING, 0, LPARAM(s));
+  // The frame was sized before its strip and client existed: place them now.
+  RECT rc;
+  GetClientRect(frame, &rc);
+  SendMessage(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
   ShowWindow(frame, show ? show : SW_SHOW);
   UpdateWindow(frame);
   g_palette = _CREATEQUICKBUTTONWINDOW(0, "Demo", g_buttons);
