@@ -1,9 +1,12 @@
 // Dialog placement, the wait cursor and the display the symbol library is chosen for,
 // on the headless screen (1024 x 768 unless a test sets another).
 #include <kvutil.h>
+#include <w16/host.h>
 #include <w16/windows.h>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -196,18 +199,29 @@ void PrintTo(const Display& d, std::ostream* os) { *os << d.name; }
 
 class DisplayChoice : public testing::TestWithParam<Display> {};
 
+// The host reads the display's settings once per process, before any test runs, so each
+// case runs again in a child process started with its environment.
 TEST_P(DisplayChoice, LoadsTheLibraryForTheDisplay) {
   const Display& d = GetParam();
-  setenv("W16_DPI", d.dpi, 1);
-  if (d.monochrome) setenv("W16_COLORS", "2", 1);
+  if (!getenv("KV_DISPLAY_CHILD")) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string self = std::string("KV_DISPLAY_CHILD=1 W16_DPI=") + d.dpi +
+                       (d.monochrome ? " W16_COLORS=2" : "") + " /proc/" + std::to_string(getpid()) +
+                       "/exe --gtest_filter=" + info->test_suite_name() + "." + info->name() +
+                       " >/dev/null 2>&1";
+    EXPECT_EQ(system(self.c_str()), 0) << "the case failed in its own process: run it with "
+                                       << "KV_DISPLAY_CHILD=1 W16_DPI=" << d.dpi;
+    return;
+  }
+  // As in a program, the screen is up (with the settings of the environment) before the
+  // library starts.
+  ASSERT_TRUE(w16_host_start(W16_HOST_HEADLESS, nullptr));
   HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
   const int across = GetDeviceCaps(ic, LOGPIXELSX), down = GetDeviceCaps(ic, LOGPIXELSY);
   const int colours = GetDeviceCaps(ic, NUMCOLORS);
   DeleteDC(ic);
-  if (std::to_string(across) + (across == down ? "" : "x" + std::to_string(down)) != d.dpi ||
-      (colours < 3) != d.monochrome) {
-    GTEST_SKIP() << "the display does not report what W16_DPI and W16_COLORS ask for";
-  }
+  ASSERT_EQ(std::to_string(across) + (across == down ? "" : "x" + std::to_string(down)), d.dpi);
+  ASSERT_EQ(colours < 3, d.monochrome);
   char folder[] = "/tmp/kvXXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const char* from_env = std::getenv("KV_PROGRAM_DIR");
