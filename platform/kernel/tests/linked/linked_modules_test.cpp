@@ -1,4 +1,6 @@
-// A program that links KTDEP (and through it KTONE): both are modules from the start.
+// A program that links KTDEP and KTONE, which KTDEP links too: both are modules from the
+// start. The program calls into each, so each stays among its needed libraries in every
+// build (a linker dropping unused ones would otherwise change the counts).
 #include <w16/kernel_module.h>
 #include <w16/module_abi.h>
 
@@ -9,7 +11,8 @@
 
 namespace {
 
-W16_EXTERN_C int CallOne();  // KTDEP's, bound at link time
+W16_EXTERN_C int CallOne();    // KTDEP's, bound at link time
+W16_EXTERN_C int OnlyInOne();  // KTONE's
 
 std::string events() {
   const char* e = getenv("KT_EVENTS");
@@ -52,6 +55,7 @@ TEST(LinkedModules, TheProgramCountsAmongTheUsersOfWhatItLinks) {
   EXPECT_EQ(GetModuleUsage(one), 1);
   EXPECT_EQ(events(), libmains(one, dep) + "KTDEP:WEP:0;");
   EXPECT_EQ(CallOne(), 101) << "the program still has its copy";
+  EXPECT_EQ(OnlyInOne(), 11);
 }
 
 }  // namespace
