@@ -355,7 +355,7 @@ std::shared_ptr<const RealFont> realize_logfont(const LOGFONT& lf, int stock, in
   return f;
 }
 
-std::shared_ptr<const RealFont> realize_font(Dc& dc) {
+const std::shared_ptr<const RealFont>& realize_font(Dc& dc) {
   const Font* font = get<Font>(dc.a.font);
   static const Font system = [] {
     Font f;

@@ -32,7 +32,8 @@ struct RealFont {
 };
 
 // The DC's selected font realised at the DC's scale (the system font for a stale one).
-std::shared_ptr<const RealFont> realize_font(Dc& dc);
+// The DC's realised font, kept in the DC until its font or scale changes.
+const std::shared_ptr<const RealFont>& realize_font(Dc& dc);
 // A LOGFONT realised at a device height (for enumeration); a printer's faces when `printer`.
 std::shared_ptr<const RealFont> realize_logfont(const LOGFONT& lf, int stock, int device_height,
                                                 int device_width, bool printer = false);

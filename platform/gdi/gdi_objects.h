@@ -127,6 +127,11 @@ struct Dc {
   Region effective_clip;
   cairo_t* cr = nullptr;  // for text; its clip follows effective_clip
   bool cr_clip_dirty = true;
+  // The font and colour the text context of a screen DC was last given, so that runs in one
+  // font and colour set neither again (a new context starts unset).
+  cairo_scaled_font_t* cr_font = nullptr;
+  uint32_t cr_color = 0;
+  bool cr_color_set = false;
   // The selected font as last realised at this DC's scale.
   std::shared_ptr<const RealFont> font_cache;
   uint32_t font_cache_serial = 0;

@@ -23,6 +23,8 @@ cairo_t* text_context(Dc& d) {
   if (!d.cr) {
     d.cr = cairo_create(d.surface);
     d.cr_clip_dirty = true;
+    d.cr_font = nullptr;
+    d.cr_color_set = false;
   }
   if (d.cr_clip_dirty) {
     const Region& clip = clip_of(d);
@@ -46,8 +48,16 @@ void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, i
     if (!printer_page(d)) return;
     printer_page_drawn(d);
   }
-  thread_local std::vector<cairo_glyph_t> glyphs;
-  glyphs.clear();
+  // A run's glyphs: on the stack for the usual short run.
+  constexpr int kShortRun = 256;
+  cairo_glyph_t short_run[kShortRun];
+  std::vector<cairo_glyph_t> long_run;
+  cairo_glyph_t* glyphs = short_run;
+  if (count > kShortRun) {
+    long_run.resize(size_t(count));
+    glyphs = long_run.data();
+  }
+  int n = 0;
   // On paper each glyph also carries its character, so the text can be selected and found.
   std::string utf8;
   std::vector<cairo_text_cluster_t> clusters;
@@ -56,7 +66,7 @@ void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, i
   for (int i = 0; i < count; ++i) {
     uint8_t c = uint8_t(text[i]);
     if (c != ' ') {
-      glyphs.push_back({f.glyphs[c], double(pen), double(sy)});
+      glyphs[n++] = {f.glyphs[c], double(pen), double(sy)};
       if (printer) {
         std::string ch = w16::cp::ansi_to_utf8(std::string_view(text + i, 1));
         utf8 += ch;
@@ -66,24 +76,33 @@ void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, i
     pen += adv[i];
   }
   uint32_t color = device_pixel(d, d.a.text_color);
-  if (!glyphs.empty()) {
+  if (n > 0) {
     cairo_t* cr = text_context(d);
+    // Colour and font go in before any save, so a clipped run's restore keeps them. The
+    // printer's context is shared with its other drawing, so it is always given both.
+    if (printer || !d.cr_color_set || d.cr_color != color) {
+      cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                           (color & 0xFF) / 255.0);
+      d.cr_color = color;
+      d.cr_color_set = !printer;
+    }
+    if (printer || d.cr_font != f.scaled) {
+      cairo_set_scaled_font(cr, f.scaled);
+      d.cr_font = printer ? nullptr : f.scaled;
+    }
     if (clip) {
       cairo_save(cr);
       cairo_rectangle(cr, clip->left + d.origin_x, clip->top + d.origin_y, clip->right - clip->left,
                       clip->bottom - clip->top);
       cairo_clip(cr);
     }
-    cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
-                         (color & 0xFF) / 255.0);
-    cairo_set_scaled_font(cr, f.scaled);
     if (printer)
-      cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
-                             clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+      cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs, n, clusters.data(),
+                             int(clusters.size()), cairo_text_cluster_flags_t(0));
     else
-      cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+      cairo_show_glyphs(cr, glyphs, n);
     if (clip) cairo_restore(cr);
-    cairo_surface_flush(d.surface);
+    // No flush here: whatever touches the pixels directly next flushes first.
   }
   if (f.tm.tmUnderlined || f.tm.tmStruckOut) {
     Paint p;
@@ -193,10 +212,11 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   if (count > 0 && !text) return FALSE;
   if (recording(*d)) return meta_text(*d, x, y, options, rect, text, int(count), widths, true), TRUE;
   if (d->kind == DcKind::Info) return TRUE;
-  auto f = realize_font(*d);
+  const auto& f = realize_font(*d);  // held by the DC; nothing below realises another
   const TEXTMETRIC& tm = f->tm;
   int n = int(count);
-  std::vector<int> adv(static_cast<size_t>(n));
+  thread_local std::vector<int> adv;
+  adv.resize(static_cast<size_t>(n));
   if (widths)
     for (int i = 0; i < n; ++i) adv[size_t(i)] = mul_div(widths[i], std::abs(d->a.vex), std::abs(d->a.wex));
   else
