@@ -1,15 +1,17 @@
 // 10,000 lines, rectangles and TextOut calls on a 1024x768 screen surface, through the
-// layer and with cairo directly; the ratios of the two are printed at the end of the run.
+// layer and with cairo directly, the two sides alternating in each iteration; each
+// benchmark's "ratio" counter is the layer's time over cairo's.
 #include <w16/windows.h>
 
 #include "gdi/gdi_internal.h"
 
+#include "../common/paired_timing.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,93 +39,115 @@ cairo_t* cairo_screen(Screen& s) {
   return cr;
 }
 
-void BM_Lines_Layer(benchmark::State& state) {
-  Screen s;
-  HDC dc = w16::gdi::create_surface_dc(s.surface, POINT{0, 0}, 0);
+HDC layer_dc(Screen& s) { return w16::gdi::create_surface_dc(s.surface, POINT{0, 0}, 0); }
+
+// Peer: cairo stroking the same one-pixel, unantialiased segments on the same surface.
+void BM_Lines(benchmark::State& state) {
+  Screen ours, peer;
+  HDC dc = layer_dc(ours);
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 128));
   SelectObject(dc, pen);
+  cairo_t* cr = cairo_screen(peer);
+  cairo_set_source_rgb(cr, 0, 0, 0.5);
+  kvbench::PairedTiming timing;
   for (auto _ : state) {
-    Points p;
-    for (int i = 0; i < kCalls; ++i) {
-      MoveTo(dc, p.next(kWidth), p.next(kHeight));
-      LineTo(dc, p.next(kWidth), p.next(kHeight));
-    }
+    timing.round(
+        [&] {
+          Points p;
+          for (int i = 0; i < kCalls; ++i) {
+            int x0 = p.next(kWidth), y0 = p.next(kHeight), x1 = p.next(kWidth), y1 = p.next(kHeight);
+            MoveTo(dc, x0, y0);
+            LineTo(dc, x1, y1);
+          }
+        },
+        [&] {
+          Points p;
+          for (int i = 0; i < kCalls; ++i) {
+            int x0 = p.next(kWidth), y0 = p.next(kHeight), x1 = p.next(kWidth), y1 = p.next(kHeight);
+            cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
+            cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
+            cairo_stroke(cr);
+          }
+        });
   }
+  timing.report(state);
+  cairo_destroy(cr);
   SelectObject(dc, GetStockObject(BLACK_PEN));
   DeleteObject(pen);
   DeleteDC(dc);
 }
 
-void BM_Lines_Cairo(benchmark::State& state) {
-  Screen s;
-  cairo_t* cr = cairo_screen(s);
-  cairo_set_source_rgb(cr, 0, 0, 0.5);
-  for (auto _ : state) {
-    Points p;
-    for (int i = 0; i < kCalls; ++i) {
-      cairo_move_to(cr, p.next(kWidth) + 0.5, p.next(kHeight) + 0.5);
-      cairo_line_to(cr, p.next(kWidth) + 0.5, p.next(kHeight) + 0.5);
-      cairo_stroke(cr);
-    }
-  }
-  cairo_destroy(cr);
+struct Box {
+  int x, y, right, bottom;
+};
+
+// The same boxes on both sides: the arguments are drawn from the sequence in one order.
+Box next_box(Points& p) {
+  int x = p.next(kWidth - 100), y = p.next(kHeight - 60);
+  int w = 10 + p.next(90), h = 10 + p.next(50);
+  return {x, y, x + w, y + h};
 }
 
-void BM_Rectangles_Layer(benchmark::State& state) {
-  Screen s;
-  HDC dc = w16::gdi::create_surface_dc(s.surface, POINT{0, 0}, 0);
+// What Rectangle puts on the screen with a one-pixel black pen: the outline covers the box
+// less its right and bottom edge, the brush fills inside the outline.
+void cairo_box(cairo_t* cr, const Box& b) {
+  cairo_rectangle(cr, b.x, b.y, b.right - b.x, b.bottom - b.y);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_fill(cr);
+  cairo_rectangle(cr, b.x + 1, b.y + 1, b.right - b.x - 2, b.bottom - b.y - 2);
+  cairo_set_source_rgb(cr, 200 / 255.0, 220 / 255.0, 240 / 255.0);
+  cairo_fill(cr);
+}
+
+bool same_pixels(Screen& a, Screen& b) {
+  cairo_surface_flush(a.surface);
+  cairo_surface_flush(b.surface);
+  size_t n = size_t(cairo_image_surface_get_stride(a.surface)) * kHeight;
+  return std::memcmp(cairo_image_surface_get_data(a.surface), cairo_image_surface_get_data(b.surface), n) == 0;
+}
+
+// Peer: cairo filling the outline and the inside of each box, the pixels Rectangle makes
+// (compared before timing).
+void BM_Rectangles(benchmark::State& state) {
+  Screen ours, peer;
+  HDC dc = layer_dc(ours);
   HBRUSH brush = CreateSolidBrush(RGB(200, 220, 240));
   SelectObject(dc, brush);
-  for (auto _ : state) {
+  cairo_t* cr = cairo_screen(peer);
+  auto layer_side = [&] {
     Points p;
     for (int i = 0; i < kCalls; ++i) {
-      int x = p.next(kWidth - 100), y = p.next(kHeight - 60);
-      Rectangle(dc, x, y, x + 10 + p.next(90), y + 10 + p.next(50));
+      Box b = next_box(p);
+      Rectangle(dc, b.x, b.y, b.right, b.bottom);
     }
-  }
+  };
+  auto cairo_side = [&] {
+    Points p;
+    for (int i = 0; i < kCalls; ++i) cairo_box(cr, next_box(p));
+  };
+  layer_side();
+  cairo_side();
+  if (!same_pixels(ours, peer)) state.SkipWithError("the two sides draw different pixels");
+  kvbench::PairedTiming timing;
+  for (auto _ : state) timing.round(layer_side, cairo_side);
+  timing.report(state);
+  cairo_destroy(cr);
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
   DeleteObject(brush);
   DeleteDC(dc);
 }
 
-void BM_Rectangles_Cairo(benchmark::State& state) {
-  Screen s;
-  cairo_t* cr = cairo_screen(s);
-  for (auto _ : state) {
-    Points p;
-    for (int i = 0; i < kCalls; ++i) {
-      int x = p.next(kWidth - 100), y = p.next(kHeight - 60);
-      int w = 10 + p.next(90), h = 10 + p.next(50);
-      cairo_rectangle(cr, x, y, w - 1, h - 1);
-      cairo_set_source_rgb(cr, 200 / 255.0, 220 / 255.0, 240 / 255.0);
-      cairo_fill_preserve(cr);
-      cairo_set_source_rgb(cr, 0, 0, 0);
-      cairo_stroke(cr);
-    }
-  }
-  cairo_destroy(cr);
-}
-
 const char kText[] = "Quarterly sales 1994";
 
-void BM_TextOut_Layer(benchmark::State& state) {
-  Screen s;
-  HDC dc = w16::gdi::create_surface_dc(s.surface, POINT{0, 0}, 0);
+// Peer: cairo_show_glyphs with the text's glyphs looked up once, as the layer keeps the
+// glyphs of a realised font; only the positions change from call to call.
+void BM_TextOut(benchmark::State& state) {
+  Screen ours, peer;
+  HDC dc = layer_dc(ours);
   HFONT font = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
-  for (auto _ : state) {
-    Points p;
-    for (int i = 0; i < kCalls; ++i) TextOut(dc, p.next(kWidth - 150), p.next(kHeight - 20), kText, sizeof kText - 1);
-  }
-  SelectObject(dc, GetStockObject(SYSTEM_FONT));
-  DeleteObject(font);
-  DeleteDC(dc);
-}
-
-void BM_TextOut_Cairo(benchmark::State& state) {
-  Screen s;
-  cairo_t* cr = cairo_screen(s);
+  cairo_t* cr = cairo_screen(peer);
   cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 13);
   cairo_font_options_t* o = cairo_font_options_create();
@@ -131,50 +155,44 @@ void BM_TextOut_Cairo(benchmark::State& state) {
   cairo_set_font_options(cr, o);
   cairo_font_options_destroy(o);
   cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_glyph_t* looked_up = nullptr;
+  int count = 0;
+  cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, kText, sizeof kText - 1,
+                                   &looked_up, &count, nullptr, nullptr, nullptr);
+  std::vector<cairo_glyph_t> glyphs(looked_up, looked_up + count);
+  cairo_glyph_free(looked_up);
+  std::vector<cairo_glyph_t> placed(glyphs.size());
+  kvbench::PairedTiming timing;
   for (auto _ : state) {
-    Points p;
-    for (int i = 0; i < kCalls; ++i) {
-      cairo_move_to(cr, p.next(kWidth - 150), p.next(kHeight - 20) + 12);
-      cairo_show_text(cr, kText);
-    }
+    timing.round(
+        [&] {
+          Points p;
+          for (int i = 0; i < kCalls; ++i) {
+            int x = p.next(kWidth - 150), y = p.next(kHeight - 20);
+            TextOut(dc, x, y, kText, sizeof kText - 1);
+          }
+        },
+        [&] {
+          Points p;
+          for (int i = 0; i < kCalls; ++i) {
+            int x = p.next(kWidth - 150), y = p.next(kHeight - 20);
+            for (size_t g = 0; g < glyphs.size(); ++g)
+              placed[g] = {glyphs[g].index, glyphs[g].x + x, glyphs[g].y + y + 12};
+            cairo_show_glyphs(cr, placed.data(), int(placed.size()));
+          }
+        });
   }
+  timing.report(state);
   cairo_destroy(cr);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+  DeleteDC(dc);
 }
 
-BENCHMARK(BM_Lines_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lines_Cairo)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rectangles_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rectangles_Cairo)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextOut_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextOut_Cairo)->Unit(benchmark::kMillisecond);
-
-// Prints the usual table and, at the end, each layer time over its cairo time.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* what : {"Lines", "Rectangles", "TextOut"}) {
-      std::string layer = std::string("BM_") + what + "_Layer", cairo = std::string("BM_") + what + "_Cairo";
-      if (times_.count(layer) && times_.count(cairo) && times_[cairo] > 0)
-        std::printf("%-10s layer / cairo = %.2f\n", what, times_[layer] / times_[cairo]);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+BENCHMARK(BM_Lines)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Rectangles)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TextOut)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
