@@ -2,6 +2,7 @@
 #include "convert_strings.h"
 #include "converter_strings.h"
 #include "rtf_reader.h"
+#include "rtf_writer.h"
 
 #include <kvconverter.h>
 
@@ -28,6 +29,8 @@ int16_t _CONVERT(WORD context, WORD message, int16_t word, void* pointer, Conver
       return 0;
     case CV_IMPORT:
       return host ? kvrtf::import_rtf(g_instance, context, HFILE(word), pointer, host) : 0;
+    case CV_EXPORT:
+      return host ? kvrtf::export_rtf(g_instance, context, HFILE(word), host) : CV_WRITE_FAILED;
     default:
       return 0;
   }

@@ -1,5 +1,6 @@
 #include "document_model.h"
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -33,6 +34,14 @@ bool same_style(const StyleRecord& a, const StyleRecord& b) {
          a.line_spacing == b.line_spacing;
 }
 
+std::string describe(const StyleRecord& s) {
+  char line[200];
+  std::snprintf(line, sizeof line, "%.28s font %d size %d attributes %d align %d indents %d %d %d border %d/%d spacing %d",
+                s.name, s.font, s.point_size, s.attributes, s.alignment, s.left_indent, s.right_indent,
+                s.first_indent, s.border_style, s.border_sides, s.line_spacing);
+  return line;
+}
+
 template <class T>
 bool differ(std::string* out, const std::string& what, const T& a, const T& b) {
   if (a == b) return false;
@@ -58,7 +67,7 @@ bool same_content(const Document& a, const Document& b, std::string* difference)
   if (differ(difference, "styles", a.styles.size(), b.styles.size())) return false;
   for (size_t i = 0; i < a.styles.size(); ++i)
     if (!same_style(a.styles[i], b.styles[i])) {
-      if (difference) *difference = "style " + std::to_string(i);
+      if (difference) *difference = "style " + std::to_string(i) + ": " + describe(a.styles[i]) + " / " + describe(b.styles[i]);
       return false;
     }
   if (differ(difference, "paragraphs", a.paragraphs.size(), b.paragraphs.size())) return false;
