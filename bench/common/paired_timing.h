@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace kvbench {
@@ -25,12 +26,13 @@ class PairedTiming {
     }
   }
 
-  // Counters "ours_ms", "peer_ms" and "ratio" (ours over peer; below 1 is faster).
-  void report(benchmark::State& state) {
+  // Counters "ours_ms", "<peer>_ms" and the ratio of ours over the peer's ("ratio", or
+  // "ratio_<peer>" for a named peer; below 1 is faster).
+  void report(benchmark::State& state, const std::string& peer = "peer") {
     double o = median(ours_), p = median(peer_);
     state.counters["ours_ms"] = o * 1e3;
-    state.counters["peer_ms"] = p * 1e3;
-    state.counters["ratio"] = p > 0 ? o / p : 0;
+    state.counters[peer + "_ms"] = p * 1e3;
+    state.counters[peer == "peer" ? std::string("ratio") : "ratio_" + peer] = p > 0 ? o / p : 0;
   }
 
  private:
