@@ -1,5 +1,7 @@
 #include "find_record.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,9 +34,13 @@ void take(DBCONTEXT* c, uint32_t n) {
 }
 
 int goTo(DBCONTEXT* c, const char* text, int kind, int* found) {
-  long n = std::strtol(text, nullptr, 10);
+  // A number of any length beyond the table finds nothing: it is compared whole, never cut
+  // to the record number's width.
+  errno = 0;
+  long long n = std::strtoll(text, nullptr, 10);
+  if (errno == ERANGE && n > 0) n = LLONG_MAX;
   uint8_t removed = 0;
-  if (n >= 1 && uint32_t(n) <= c->total) {
+  if (n >= 1 && n <= static_cast<long long>(c->total)) {
     if (readRecordInto(c, uint32_t(n), recordBuffer(c), &removed) && qualifies(kind, removed)) {
       take(c, uint32_t(n));
       if (c->currentIndex) locateInIndex(c);

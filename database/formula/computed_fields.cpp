@@ -149,6 +149,10 @@ bool computeRecord(DBCONTEXT* c, std::vector<FieldRule>& rules, std::vector<bool
 
 }  // namespace
 
+bool computedValueText(const DBFIELDDEF* field, int type, const char* result, std::string* text) {
+  return fieldText(field, type, result, text);
+}
+
 std::vector<FieldRule> buildFieldRules() {
   std::vector<FieldRule> rules;
   std::vector<std::vector<int>> named;

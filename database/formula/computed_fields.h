@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "formula.h"
@@ -18,3 +19,9 @@ struct FieldRule {
 
 // One rule per field object in form order, up to the first object without a field.
 std::vector<FieldRule> buildFieldRules();
+
+// The text a computed value gives a field: a stored date ("yyyymmdd") for a date field, the
+// number in fixed notation to the field's width and decimals, "T" or "F", or the text; false
+// when the field keeps what it holds (a memo field, or a value that is no date).
+bool computedValueText(const DBFIELDDEF* field, int type, const char* result, std::string* text);
+

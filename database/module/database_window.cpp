@@ -1,14 +1,827 @@
-// The database window: the module's one MDI child. It hands the module's menu, strips and
-// palette to the frame while it is active and open, and is minimised, never destroyed,
-// when the user closes it.
+// The database window: the module's one MDI child. It shows one pane at a time for the
+// open database, owns the module's modes, runs every command of the module's menu, keys
+// and strip, keeps the menu and the strip as the modes allow, and is minimised, never
+// destroyed, when the user closes it.
+#include "database_window.h"
+
+#include <kvutil.h>
 #include <module_protocol.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "db_delete.h"
+#include "db_lifecycle.h"
+#include "file_access.h"
+#include "find_record.h"
+#include "form_design_calls.h"
+#include "formula.h"
+#include "index_table.h"
+#include "module_boxes.h"
+#include "module_ids.h"
+#include "module_messages.h"
 #include "module_state.h"
+#include "rebuild.h"
+#include "record_access.h"
+#include "record_dialogs.h"
+#include "record_entry.h"
 #include "window_procs.h"
+
+namespace {
+
+constexpr BYTE kBitNew = 0x01, kBitFirst = 0x02, kBitPrevious = 0x04, kBitNext = 0x08, kBitLast = 0x10;
+constexpr BYTE kBitTextTool = 0x20, kBitFieldTool = 0x40, kBitEditRecords = 0x80;
+constexpr BYTE kBitListView = 0x01, kBitReport = 0x02;
+constexpr BYTE kNavigationBits = kBitFirst | kBitPrevious | kBitNext | kBitLast;
+
+constexpr DWORD kHelpOpen = 5011, kHelpSaveAs = 5012, kHelpDelete = 5013, kHelpLoadDefinition = 5042;
+
+enum : UINT {
+  kStringRecordNotFound = 6,
+  kStringAreYouSure = 8,
+  kStringPurgeCaption = 18,
+  kStringRemoveRecord = 24,
+  kStringNoFields = 29,
+  kStringInvalidType = 31,
+  kStringNotFoundAgain = 43,
+  kStringReservedName = 333,
+  kStringDeleteRecordCaption = 567,
+  kStringEndAlter = 582,
+  kStringFilterDatabase = 370,
+  kStringFilterOpen = 371,
+  kStringOpenCaption = 560,
+  kStringDeleteCaption = 563,
+  kStringLoadDefinition = 570,
+};
+
+bool g_find_from_start = false;  // Find Next restarts from the beginning after Yes
+
+DBCONTEXT* context() { return &dbContext(); }
+
+std::string lowered(std::string s) {
+  for (char& ch : s) ch = char(_UTTOLOWER(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// A filter resource, its "|" separators made the NULs the file dialogs take.
+std::string filterText(UINT id) {
+  std::string text = moduleText(id);
+  std::replace(text.begin(), text.end(), '|', '\0');
+  text.push_back('\0');
+  return text;
+}
+
+void setStripBit(int byte, BYTE bits, bool on) {
+  ModuleState& m = moduleState();
+  const BYTE before = m.strip_bits[byte];
+  m.strip_bits[byte] = on ? BYTE(before | bits) : BYTE(before & ~bits);
+  if (m.strip_bits[byte] != before) applyStripBits();
+}
+
+void repaintStatus() {
+  if (HWND status = moduleState().status_window) InvalidateRect(status, nullptr, TRUE);
+}
+
+void layOutPanes(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  if (HWND entry = recordEntry().window) MoveWindow(entry, 0, 0, r.right, r.bottom, TRUE);
+  if (HWND definition = GetDlgItem(window, 1)) MoveWindow(definition, 0, 0, r.right, r.bottom, TRUE);
+}
+
+bool saved() { return saveIfChanged(); }
+
+// The record entry's record moved: it is shown, focused and the strip follows.
+void showMoved() {
+  showRecord();
+  focusFirstEditable();
+  updateNavigationBits();
+  repaintStatus();
+}
+
+void stepAndShow(int direction) {
+  DBCONTEXT* c = context();
+  if (!saved()) return;
+  stepRecord(c, direction);
+  showMoved();
+}
+
+void closeDatabaseWindow() {
+  showRecordEntry(false, moduleState().database_window);
+  closeDatabase(context());
+  databaseOpen() = false;
+  recordEntry().clipboard.clear();
+  moduleState().file_name[0] = '\0';
+  setDatabaseTitle();
+}
+
+bool openPath(const std::string& path) {
+  if (!initContext()) return false;
+  moduleState().definition_kind = 0;
+  if (openDatabase(context(), path) != 0) {
+    showCoreMessages();
+    char base[KV_PATH_PART_SIZE] = {}, extension[KV_PATH_PART_SIZE] = {};
+    __LSPLITPATH(path.c_str(), nullptr, nullptr, base, extension);
+    const std::string text = moduleText(kStringCannotOpen) + "\"" + base + "\".";
+    MessageBox(moduleState().database_window, text.c_str(), moduleText(kStringOpenCaption).c_str(),
+               MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    databaseOpen() = false;
+    return false;
+  }
+  databaseOpen() = true;
+  char base[KV_PATH_PART_SIZE] = {}, extension[KV_PATH_PART_SIZE] = {};
+  __LSPLITPATH(path.c_str(), nullptr, nullptr, base, extension);
+  std::snprintf(moduleState().file_name, sizeof moduleState().file_name, "%.8s%.4s", base, extension);
+  showCoreMessages();
+  return true;
+}
+
+// The Open command: the file dialog (unless a path came with the command) until a
+// database is chosen, then the database shown.
+void openCommand(LPCSTR given) {
+  ModuleState& m = moduleState();
+  if (m.report_mode || m.define_mode || !saved()) return;
+  std::string path = given ? given : "";
+  while (path.empty()) {
+    char file[256] = "*.KDF";
+    if (m.remembered_directory[0]) std::snprintf(file, sizeof file, "%.64s*.KDF", m.remembered_directory);
+    const std::string filter = filterText(kStringFilterOpen);
+    WORD index = 1;
+    HelpContext help(kHelpOpen);
+    if (!_FILEOPENDLG(m.database_window, filter.c_str(), file, sizeof file, &index, nullptr, nullptr,
+                      moduleText(kStringOpenCaption).c_str()))
+      return;
+    const std::string extension = lowered(_GETFILEEXT(file) ? _GETFILEEXT(file) : "");
+    if (extension != ".kdf" && extension != "kdf") {
+      // Converting .fol and .dbf files comes with the converters; anything else is refused.
+      moduleStringBox(kStringInvalidType, MB_OK | MB_ICONEXCLAMATION);
+      continue;
+    }
+    path = file;
+    char drive[KV_PATH_PART_SIZE] = {}, directory[KV_PATH_PART_SIZE] = {};
+    __LSPLITPATH(file, drive, directory, nullptr, nullptr);
+    std::snprintf(m.remembered_directory, sizeof m.remembered_directory, "%.2s%.62s", drive, directory);
+  }
+  if (databaseOpen() || m.define_mode) {
+    SendMessage(m.database_window, WM_COMMAND, CMD_CLOSE_DATABASE, 0);
+    if (databaseOpen()) return;
+  }
+  if (openPath(path)) SendMessage(m.database_window, WM_COMMAND, CMD_SHOW_DATABASE, 0);
+}
+
+void showDatabase() {
+  ModuleState& m = moduleState();
+  if (databaseOpen()) {
+    showRecordEntry(true, m.database_window);
+    if (recordEntry().clipboard.size() != context()->recordLength) makeRecordClipboard();
+    setStripBit(1, kBitListView | kBitReport, true);
+    updateNavigationBits();
+  } else {
+    showRecordEntry(false, m.database_window);
+    setStripBit(1, kBitListView | kBitReport, false);
+    updateNavigationBits();
+  }
+  setDatabaseTitle();
+  repaintStatus();
+}
+
+void findCommand(bool next) {
+  DBCONTEXT* c = context();
+  FindChoice& f = findChoice();
+  if (!next && !runFindDialog()) return;
+  if (next && f.text.empty()) return;
+  if (!saved()) return;
+  const FIELDOBJ* field = findFieldByNumber(f.fieldNumber);
+  if (!field) return;
+  const uint32_t startedAt = c->currentRecord;
+  int flags = (!next || g_find_from_start) ? kFromStart : 0;
+  if (!next) flags = 0;
+  if (g_find_from_start) flags = kFromStart;
+  g_find_from_start = false;
+  int found = 0;
+  int st = findRecord(c, field, f.text.c_str(), kActiveRecords, &found, flags);
+  // Find Next that comes back to the record it started from has found nothing new.
+  if (st == 0 && next && c->currentRecord == startedAt && !(flags & kFromStart)) st = kNotFound;
+  if (st == 0) {
+    showMoved();
+    return;
+  }
+  if (moduleStringBox(kStringNotFoundAgain, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    g_find_from_start = true;
+    findCommand(true);
+  }
+}
+
+void goToCommand() {
+  std::string number;
+  if (!runGoToDialog(&number) || !saved()) return;
+  int found = 0;
+  if (findRecord(context(), nullptr, number.c_str(), kActiveRecords, &found, 0) != 0) {
+    moduleStringBox(kStringRecordNotFound, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  showMoved();
+}
+
+void removeCommand() {
+  DBCONTEXT* c = context();
+  if (!c->active) return;
+  ModuleState& m = moduleState();
+  if (MessageBox(m.database_window, moduleText(kStringRemoveRecord).c_str(),
+                 moduleText(kStringDeleteRecordCaption).c_str(), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+    return;
+  if (!saved()) return;
+  removeRecord(c);
+  showCoreMessages();
+  if (c->active == 0) {
+    recordEntry().adding = true;
+    newRecordValues();
+    recordEntry().unchanged = true;
+  } else {
+    showRecord();
+    focusFirstEditable();
+  }
+  updateNavigationBits();
+  repaintStatus();
+}
+
+void unremoveCommand() {
+  DBCONTEXT* c = context();
+  if (!c->lastRemoved || !saved()) return;
+  if (unremoveLastRecord(c) == 0) {
+    recordEntry().adding = false;
+    showMoved();
+  }
+  showCoreMessages();
+}
+
+void purgeCommand() {
+  DBCONTEXT* c = context();
+  ModuleState& m = moduleState();
+  if (!saved()) return;
+  if (MessageBox(m.database_window, moduleText(kStringAreYouSure).c_str(), moduleText(kStringPurgeCaption).c_str(),
+                 MB_OKCANCEL | MB_ICONQUESTION | MB_TASKMODAL) != IDOK)
+    return;
+  showRecordEntry(false, m.database_window);
+  SetCursor(LoadCursor(0, IDC_WAIT));
+  if (beginRebuild(c) == 0) endRebuild(m.database_window, c, 2);
+  SetCursor(LoadCursor(0, IDC_ARROW));
+  c->lastRemoved = 0;
+  showCoreMessages();
+  if (!c->table) {
+    databaseOpen() = false;
+    showDatabase();
+    return;
+  }
+  showRecordEntry(true, m.database_window);
+  showFirstRecord(c);
+  updateNavigationBits();
+  repaintStatus();
+}
+
+void setIndexCommand() {
+  if (!saved()) return;
+  if (runSetIndexDialog(115)) {
+    firstRecord(context());
+    showMoved();
+  }
+}
+
+void createIndexesCommand() {
+  DBCONTEXT* c = context();
+  ModuleState& m = moduleState();
+  if (!runCreateIndexesDialog || !saved()) return;
+  if (beginRebuild(c) != 0) {
+    showCoreMessages();
+    return;
+  }
+  showRecordEntry(false, m.database_window);
+  if (runCreateIndexesDialog(m.database_window, c->baseName) == 1) endRebuild(m.database_window, c, 1);
+  else restoreBackups(c, true);
+  showCoreMessages();
+  showRecordEntry(true, m.database_window);
+  showFirstRecord(c);
+  updateNavigationBits();
+}
+
+void deleteCommand() {
+  ModuleState& m = moduleState();
+  if (databaseOpen() || m.define_mode) return;
+  const std::string filter = filterText(kStringFilterDatabase);
+  HelpContext help(kHelpDelete);
+  m.deleting = true;
+  _FILEDELETEDLG(m.database_window, moduleText(kStringDeleteCaption).c_str(), filter.c_str(),
+                 [](HWND dialog, LPCSTR path, WORD question) {
+                   const int answer = DBDELETEFILE(dialog, path, question);
+                   showCoreMessages();
+                   return answer;
+                 });
+  m.deleting = false;
+  discardContext();
+}
+
+void newCommand() {
+  ModuleState& m = moduleState();
+  if (m.report_mode || m.define_mode) return;
+  if (databaseOpen()) {
+    SendMessage(m.database_window, WM_COMMAND, CMD_CLOSE_DATABASE, 0);
+    if (databaseOpen()) return;
+  }
+  if (!createDefinitionWindow) return;  // form design comes with the designer
+  initContext();
+  m.definition_kind = 3;
+  m.altering = false;
+  if (!createDefinitionWindow(m.database_window)) return;
+  m.define_mode = true;
+  setDatabaseTitle();
+  setStripBit(0, kBitTextTool | kBitFieldTool | kBitEditRecords, true);
+  setStripBit(0, kBitNew | kNavigationBits, false);
+  setStripBit(1, kBitListView | kBitReport, false);
+  repaintStatus();
+}
+
+void alterCommand() {
+  ModuleState& m = moduleState();
+  DBCONTEXT* c = context();
+  if (m.define_mode) {
+    SendMessage(m.database_window, WM_COMMAND, CMD_END_DEFINE, 0);
+    return;
+  }
+  if (!databaseOpen() || m.list_view || m.report_mode || !createDefinitionWindow || !saved()) return;
+  showRecordEntry(false, m.database_window);
+  m.definition_kind = 3;
+  if (beginRebuild(c) != 0) {
+    showCoreMessages();
+    showDatabase();
+    return;
+  }
+  if (!createDefinitionWindow(m.database_window)) {
+    restoreBackups(c, true);
+    showDatabase();
+    return;
+  }
+  m.altering = true;
+  m.define_mode = true;
+  setDatabaseTitle();
+  setStripBit(0, kBitTextTool | kBitFieldTool | kBitEditRecords, true);
+  setStripBit(0, kBitNew | kNavigationBits, false);
+  setStripBit(1, kBitListView | kBitReport, false);
+  repaintStatus();
+}
+
+void destroyDefinition() {
+  ModuleState& m = moduleState();
+  if (HWND definition = GetDlgItem(m.database_window, 1)) DestroyWindow(definition);
+  m.define_mode = false;
+  setStripBit(0, kBitTextTool | kBitFieldTool | kBitEditRecords, false);
+}
+
+// Deletes every file a database of that stem may have, so no old file joins a new one.
+void deleteDatabaseFiles(const std::string& stem) {
+  static const char* const kExtensions[] = {".KDF", ".DBF", ".DBT", ".NX1", ".NX2", ".NX3", ".LV0", ".~DF",
+                                            ".~BF", ".~BT", ".~X1", ".~X2", ".~X3", ".~LV"};
+  for (const char* e : kExtensions)
+    if (fileExists(stem + e)) deleteFile(stem + e);
+  for (int slot = 0; slot <= 10; ++slot) {
+    char e[8];
+    std::snprintf(e, sizeof e, ".RP%x", slot);
+    if (fileExists(stem + e)) deleteFile(stem + e);
+  }
+}
+
+// End Define of a new definition: the name, the indexes and the new files. False keeps
+// define mode.
+bool createNewDatabase() {
+  ModuleState& m = moduleState();
+  DBCONTEXT* c = context();
+  for (;;) {
+    char file[256] = "*.KDF";
+    if (m.remembered_directory[0]) std::snprintf(file, sizeof file, "%s*.KDF", m.remembered_directory);
+    const std::string filter = filterText(kStringFilterDatabase);
+    WORD index = 1;
+    HelpContext help(kHelpSaveAs);
+    // Cancel returns to the design, which is kept.
+    if (!_FILESAVEASDLG(m.database_window, filter.c_str(), file, sizeof file, &index, nullptr, nullptr, 0))
+      return false;
+    char drive[KV_PATH_PART_SIZE] = {}, directory[KV_PATH_PART_SIZE] = {}, base[KV_PATH_PART_SIZE] = {};
+    __LSPLITPATH(file, drive, directory, base, nullptr);
+    const std::string folder = std::string(drive) + directory;
+    const bool inDataDirectory = lowered(folder) == lowered(m.data_directory);
+    if (inDataDirectory && lowered(base) == "address") {
+      moduleError(kStringReservedName);
+      continue;
+    }
+    std::snprintf(m.remembered_directory, sizeof m.remembered_directory, "%s", folder.c_str());
+    const std::string stem = folder + std::string(base).substr(0, 8);
+    // Replacing a database: all of its files go first, wherever it lies.
+    deleteDatabaseFiles(stem);
+    if (runCreateIndexesDialog) runCreateIndexesDialog(m.database_window, base);
+    if (createDatabase(c, stem + ".KDF") != 0) {
+      showCoreMessages();
+      deleteDatabaseFiles(stem);
+      return false;
+    }
+    closeDatabase(c);
+    showCoreMessages();
+    std::snprintf(m.file_name, sizeof m.file_name, "%.8s.KDF", base);
+    return openPath(stem + ".KDF");
+  }
+}
+
+// End Define, End Alter: the save prompt and what it decides. Answers false when define
+// mode goes on (Cancel, or a new database that was not made).
+bool endDefineCommand() {
+  ModuleState& m = moduleState();
+  DBCONTEXT* c = context();
+  m.define_cancelled = false;
+  if (!m.define_mode) return true;
+  const int answer = runSavePrompt();
+  if (answer < 0) {
+    m.define_cancelled = true;
+    return false;
+  }
+  if (answer == 1) {
+    if (c->fields == 0) {
+      moduleStringBox(kStringNoFields, MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    if (m.altering) {
+      if (runCreateIndexesDialog) runCreateIndexesDialog(m.database_window, c->baseName);
+      SetCursor(LoadCursor(0, IDC_WAIT));
+      endRebuild(m.database_window, c, 1);
+      if (c->table) recalculateComputedFields(c);
+      SetCursor(LoadCursor(0, IDC_ARROW));
+      showCoreMessages();
+    } else if (!createNewDatabase()) {
+      m.define_cancelled = true;
+      return false;
+    }
+  } else if (m.altering) {
+    endRebuild(m.database_window, c, 0);
+    showCoreMessages();
+  } else {
+    discardContext();
+    databaseOpen() = false;
+  }
+  destroyDefinition();
+  m.altering = false;
+  if (c->table) databaseOpen() = true;
+  setDatabaseTitle();
+  showDatabase();
+  return true;
+}
+
+void closeCommand() {
+  ModuleState& m = moduleState();
+  m.define_cancelled = false;
+  if (m.define_mode) {
+    if (!endDefineCommand()) return;
+  }
+  if (!databaseOpen()) return;
+  if (!saved()) return;
+  closeDatabaseWindow();
+  setStripBit(0, kBitEditRecords | kBitNew | kNavigationBits, false);
+  setStripBit(1, kBitListView | kBitReport, false);
+  repaintStatus();
+  InvalidateRect(m.database_window, nullptr, TRUE);
+}
+
+void addNewCommand() {
+  DBCONTEXT* c = context();
+  if (!databaseOpen() || !recordEntryShown() || !saved()) return;
+  addRecord();
+  showCoreMessages();
+  if (recordEntry().adding) {
+    // The new record could not be stored: the database is opened again from its files.
+    const std::string path = databaseFile(c, ".KDF");
+    closeDatabaseWindow();
+    if (openPath(path)) showDatabase();
+    return;
+  }
+  updateNavigationBits();
+  repaintStatus();
+}
+
+void editCommand(UINT message, bool marksChanged) {
+  HWND focus = GetFocus();
+  if (!focus || GetParent(focus) != recordEntry().window) return;
+  SendMessage(focus, message, 0, 0);
+  if (marksChanged) recordEntry().unchanged = false;
+  if (message == WM_CUT || message == WM_COPY) recordEntry().lastClipboardCommand = CMD_COPY;
+}
+
+void scrollCommand(UINT command) {
+  HWND target = recordEntry().window;
+  if (!target && moduleState().define_mode) target = GetDlgItem(moduleState().database_window, 1);
+  if (!target) return;
+  switch (command) {
+    case CMD_FIELD_UP: PostMessage(target, WM_VSCROLL, SB_LINEUP, 0); break;
+    case CMD_FIELD_DOWN: PostMessage(target, WM_VSCROLL, SB_LINEDOWN, 0); break;
+    case CMD_FIELD_LEFT: PostMessage(target, WM_HSCROLL, SB_LINEUP, 0); break;
+    default: PostMessage(target, WM_HSCROLL, SB_LINEDOWN, 0); break;
+  }
+}
+
+void designCommand(UINT command) {
+  ModuleState& m = moduleState();
+  if (!m.define_mode) return;
+  HWND definition = GetDlgItem(m.database_window, 1);
+  switch (command) {
+    case CMD_CREATE_TEXT:
+      if (createObjectFromMenu) createObjectFromMenu(definition, 1);
+      break;
+    case CMD_CREATE_FIELD:
+      if (fieldLimitReached()) {
+        moduleError(332);
+      } else if (createObjectFromMenu) {
+        createObjectFromMenu(definition, 4);
+      }
+      break;
+    case CMD_EDIT_FIELD:
+      if (runEditObjectDialog) runEditObjectDialog(definition, 4);
+      break;
+    case CMD_EDIT_TEXT:
+      if (runEditObjectDialog) runEditObjectDialog(definition, 1);
+      break;
+    case CMD_TEXT_TOOL:
+      if (beginPlacement) beginPlacement(1);
+      break;
+    case CMD_FIELD_TOOL:
+      if (fieldLimitReached()) moduleError(332);
+      else if (beginPlacement) beginPlacement(4);
+      break;
+    case CMD_GRIDS_RULERS:
+      if (runGridRulerDialog) runGridRulerDialog(m.database_window);
+      layOutPanes(m.database_window);
+      break;
+    default: break;
+  }
+  showCoreMessages();
+  if (definition) SetFocus(definition);
+}
+
+void runCommand(HWND window, UINT command) {
+  ModuleState& m = moduleState();
+  DBCONTEXT* c = context();
+  const bool entry = recordEntryShown();
+  switch (command) {
+    case CMD_SHOW_DATABASE: showDatabase(); break;
+    case CMD_NEW: newCommand(); break;
+    case CMD_OPEN: openCommand(nullptr); break;
+    case CMD_CLOSE_DATABASE: closeCommand(); break;
+    case CMD_CLOSE:
+      if (databaseOpen() && !m.define_mode && !m.list_view && !m.report_mode) closeCommand();
+      repaintStatus();
+      break;
+    case CMD_DELETE: deleteCommand(); break;
+    case CMD_CUT:
+      if (entry) editCommand(WM_CUT, true);
+      break;
+    case CMD_COPY:
+      if (entry) editCommand(WM_COPY, false);
+      break;
+    case CMD_PASTE:
+      if (entry) editCommand(WM_PASTE, true);
+      break;
+    case CMD_COPY_RECORD:
+      if (entry && !m.report_mode && saved()) {
+        copyRecord();
+        recordEntry().lastClipboardCommand = CMD_COPY_RECORD;
+      }
+      break;
+    case CMD_PASTE_RECORD:
+      if (entry && !m.report_mode && recordEntry().lastClipboardCommand == CMD_COPY_RECORD &&
+          recordEntry().clipboardCopied)
+        pasteRecord();
+      break;
+    case CMD_FIELD_UP:
+    case CMD_FIELD_DOWN:
+    case CMD_FIELD_LEFT:
+    case CMD_FIELD_RIGHT: scrollCommand(command); break;
+    case CMD_ADD_NEW:
+      if (!m.report_mode) addNewCommand();
+      break;
+    case CMD_FIRST_RECORD:
+    case CMD_LAST_RECORD:
+      if (entry && c->active > 1 && saved()) {
+        if (command == CMD_FIRST_RECORD) firstRecord(c);
+        else lastRecord(c);
+        showMoved();
+      }
+      break;
+    case CMD_NEXT_RECORD:
+      if (entry && c->active > 1) stepAndShow(1);
+      break;
+    case CMD_PREVIOUS_RECORD:
+      if (entry && c->active > 1) stepAndShow(0);
+      break;
+    case CMD_FIND_RECORD:
+      if (databaseOpen() && !m.report_mode && entry) findCommand(false);
+      break;
+    case CMD_FIND_NEXT:
+      if (databaseOpen() && !m.report_mode && entry) findCommand(true);
+      break;
+    case CMD_GO_TO_RECORD:
+      if (databaseOpen() && !m.report_mode && entry) goToCommand();
+      break;
+    case CMD_REMOVE_RECORD:
+      if (databaseOpen() && !m.report_mode && entry) removeCommand();
+      break;
+    case CMD_UNREMOVE_LAST:
+      if (databaseOpen() && !m.report_mode && entry) unremoveCommand();
+      break;
+    case CMD_ALTER: alterCommand(); break;
+    case CMD_SET_INDEX:
+      if (databaseOpen() && !m.report_mode && entry) setIndexCommand();
+      break;
+    case CMD_PURGE:
+      if (databaseOpen() && !m.define_mode && !m.report_mode && !m.list_view && c->active < c->total) purgeCommand();
+      break;
+    case CMD_CREATE_INDEXES:
+      if (databaseOpen() && !m.report_mode && entry) createIndexesCommand();
+      break;
+    case CMD_END_DEFINE: endDefineCommand(); break;
+    case CMD_CREATE_TEXT:
+    case CMD_CREATE_FIELD:
+    case CMD_EDIT_FIELD:
+    case CMD_EDIT_TEXT:
+    case CMD_TEXT_TOOL:
+    case CMD_FIELD_TOOL:
+    case CMD_GRIDS_RULERS: designCommand(command); break;
+    case CMD_EDIT_RECORDS:
+      if (m.define_mode) SendMessage(window, WM_COMMAND, CMD_END_DEFINE, 0);
+      break;
+    case CMD_STRIP_REPORT:
+      if (m.define_mode) PostMessage(window, WM_COMMAND, CMD_END_DEFINE, 0);
+      break;
+    default: break;  // the commands of printing, lists, reports, merging and the converters
+  }
+  showCoreMessages();
+}
+
+void autoload() {
+  if (databaseOpen()) return;
+  char name[129] = {};
+  _GETPRIVATEPROFILESTRING("AUTOLOAD", "DBNAME", "", name, sizeof name);
+  if (!name[0] || !fileExists(name)) return;
+  if (openPath(name)) PostMessage(moduleState().database_window, WM_COMMAND, CMD_SHOW_DATABASE, 0);
+}
+
+void readPageDefaults() {
+  auto number = [](UINT id, uint16_t fallback) {
+    const std::string text = moduleText(id);
+    return text.empty() ? fallback : uint16_t(std::strtoul(text.c_str(), nullptr, 10));
+  };
+  PageDefaults& p = pageDefaults();
+  p.height = number(122, p.height);
+  p.width = number(123, p.width);
+  p.left = number(124, p.left);
+  p.top = number(125, p.top);
+  p.right = number(126, p.right);
+  p.bottom = number(127, p.bottom);
+}
+
+void paintNoDatabase(HWND window) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  ModuleState& m = moduleState();
+  if (!IsIconic(window) && !databaseOpen() && !m.define_mode) {
+    RECT r{};
+    GetClientRect(window, &r);
+    const std::string text = moduleText(IDS_NO_DATABASE);
+    SetBkMode(dc, TRANSPARENT);
+    DrawText(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  EndPaint(window, &ps);
+}
+
+void enable(HMENU menu, UINT command, bool on) { EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
+
+}  // namespace
+
+void openDatabaseFile(LPCSTR path) {
+  if (path && *path) openCommand(path);
+}
+
+void setDatabaseTitle() {
+  ModuleState& m = moduleState();
+  if (!m.database_window) return;
+  std::string title = m.title;
+  if (m.define_mode) title = moduleText(IDS_DEFINITION_TITLE);
+  else if (databaseOpen() && m.file_name[0]) title = std::string(m.title) + "  (" + m.file_name + ")";
+  SetWindowText(m.database_window, title.c_str());
+}
+
+void updateNavigationBits() {
+  ModuleState& m = moduleState();
+  DBCONTEXT* c = context();
+  BYTE bits = m.strip_bits[0] & BYTE(~(kNavigationBits | kBitNew));
+  if (recordEntryShown() && databaseOpen()) {
+    bits |= kBitNew;
+    if (c->active > 1 && c->currentRecord && recordEntry().unchanged && !recordEntry().adding) {
+      const uint32_t here = c->currentRecord;
+      uint8_t removed = 0;
+      if (stepRecord(c, 1) == 0 && c->currentRecord != here) bits |= kBitNext | kBitLast;
+      gotoRecord(c, here, &removed);
+      if (stepRecord(c, 0) == 0 && c->currentRecord != here) bits |= kBitFirst | kBitPrevious;
+      gotoRecord(c, here, &removed);
+    } else if (c->active > 1) {
+      bits |= kBitNext | kBitLast;
+    }
+  }
+  if (bits != m.strip_bits[0]) {
+    m.strip_bits[0] = bits;
+    applyStripBits();
+  }
+}
+
+void setMenuStates(HMENU popup) {
+  ModuleState& m = moduleState();
+  DBCONTEXT* c = context();
+  const bool open = databaseOpen();
+  const bool entry = recordEntryShown();
+  const bool define = m.define_mode;
+  const bool report = m.report_mode != 0;
+  const bool list = m.list_view;
+  enable(popup, CMD_NEW, !report && !define);
+  enable(popup, CMD_OPEN, !report && !define);
+  enable(popup, CMD_DELETE, !open && !define);
+  enable(popup, CMD_BACKUP, open && !define && !list && !report);
+  enable(popup, CMD_CLOSE, open && !define && !list && !report);
+  enable(popup, CMD_PRINT, open && _PRINTERSELECTED() && !report && !define);
+  HWND focus = GetFocus();
+  const bool inEdit = entry && focus && GetParent(focus) == recordEntry().window;
+  DWORD selection = inEdit ? DWORD(SendMessage(focus, EM_GETSEL, 0, 0)) : 0;
+  const bool selected = LOWORD(selection) != HIWORD(selection);
+  enable(popup, CMD_CUT, inEdit && selected);
+  enable(popup, CMD_COPY, inEdit && selected);
+  enable(popup, CMD_PASTE, inEdit && IsClipboardFormatAvailable(CF_TEXT));
+  enable(popup, CMD_COPY_RECORD, entry && !recordEntry().clipboard.empty() && !report);
+  enable(popup, CMD_PASTE_RECORD, entry && !recordEntry().clipboard.empty() && !report &&
+                                      recordEntry().lastClipboardCommand == CMD_COPY_RECORD &&
+                                      recordEntry().clipboardCopied);
+  const bool records = open && !report && entry;
+  enable(popup, CMD_ADD_NEW, records);
+  enable(popup, CMD_FIND_RECORD, open && !report && (list || entry));
+  enable(popup, CMD_FIND_NEXT, open && !report && (list || entry) && !findChoice().text.empty());
+  enable(popup, CMD_GO_TO_RECORD, open && !report && (list || entry));
+  enable(popup, CMD_REMOVE_RECORD, records && c->active > 0);
+  enable(popup, CMD_UNREMOVE_LAST, records && c->active > 0 && c->lastRemoved > 0);
+  enable(popup, CMD_REMOVE_RECORDS, records && !define && c->active > 0);
+  enable(popup, CMD_UNREMOVE_RECORDS, records && !define && c->active < c->total);
+  enable(popup, CMD_FIRST_RECORD, m.strip_bits[0] & kBitFirst);
+  enable(popup, CMD_PREVIOUS_RECORD, m.strip_bits[0] & kBitPrevious);
+  enable(popup, CMD_NEXT_RECORD, m.strip_bits[0] & kBitNext);
+  enable(popup, CMD_LAST_RECORD, m.strip_bits[0] & kBitLast);
+  enable(popup, CMD_ALTER, define || (open && !list && !report && entry));
+  enable(popup, CMD_SET_INDEX, records);
+  enable(popup, CMD_CREATE_INDEXES, records);
+  enable(popup, CMD_PURGE, open && !define && !report && !list && c->active < c->total);
+  enable(popup, CMD_MERGE, open && entry && !report);
+  enable(popup, CMD_EXPORT, open && entry && !report);
+  enable(popup, CMD_IMPORT, open && entry && !report);
+  enable(popup, CMD_REPORT, open && !define);
+  enable(popup, CMD_LIST_VIEW, open && entry && !list);
+  const bool designer = report && m.report_mode != 8;
+  enable(popup, CMD_CREATE_TEXT, define || designer);
+  enable(popup, CMD_CREATE_FIELD, (define || designer) && !fieldLimitReached());
+  enable(popup, CMD_CREATE_HEADER, designer);
+  enable(popup, CMD_CREATE_FOOTER_TEXT, designer);
+  enable(popup, CMD_CREATE_FOOTER_FIELD, designer);
+  enable(popup, CMD_EDIT_FIELD, define && c->fields > 0);
+  enable(popup, CMD_EDIT_TEXT, define && c->textObjects > 0);
+  enable(popup, CMD_EDIT_HEADER, false);
+  enable(popup, CMD_EDIT_FOOTER_TEXT, false);
+  enable(popup, CMD_EDIT_FOOTER_FIELD, false);
+  enable(popup, CMD_LOAD_DEFINITION, define && !open && c->fields == 0 && c->textObjects == 0);
+  enable(popup, CMD_GRIDS_RULERS, define || designer);
+  enable(popup, CMD_DEFINE_LIST_VIEW, open && (list || entry) && !define && !report);
+  enable(popup, CMD_HIDE_REPORT_HEADER, designer);
+  enable(popup, CMD_HIDE_REPORT_FOOTER, designer);
+  if (GetMenuState(popup, CMD_FRAME_PALETTE, MF_BYCOMMAND) != UINT(-1)) {
+    enable(popup, CMD_FRAME_PALETTE, true);
+    CheckMenuItem(popup, CMD_FRAME_PALETTE, MF_BYCOMMAND | (_ISQBPALETTEVISIBLE(m.palette) ? MF_CHECKED : MF_UNCHECKED));
+  }
+  // The Alter item names End Alter in define mode.
+  if (GetMenuState(popup, CMD_ALTER, MF_BYCOMMAND) != UINT(-1)) {
+    const std::string text = define ? moduleText(kStringEndAlter) : std::string("&Alter\bAlt+A");
+    ModifyMenu(popup, CMD_ALTER, MF_BYCOMMAND | MF_STRING | (define || (open && entry) ? MF_ENABLED : MF_GRAYED),
+               CMD_ALTER, text.c_str());
+  }
+}
 
 LRESULT DBWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ModuleState& m = moduleState();
   switch (message) {
+    case WM_CREATE:
+      m.database_window = window;
+      m.define_mode = m.list_view = false;
+      m.report_mode = 0;
+      installRecordEntryHooks();
+      readPageDefaults();
+      autoload();
+      return DefMDIChildProc(window, message, wParam, lParam);
     case WM_MDIACTIVATE:
       if (wParam && m.started) {
         SendMessage(m.frame_window, FM_CHILDACTIVATED, m.module_index, LPARAM(window));
@@ -17,16 +830,30 @@ LRESULT DBWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return DefMDIChildProc(window, message, wParam, lParam);
     case WM_SIZE:
       if (wParam == SIZE_MINIMIZED) setFrameItems(true);
+      else if (LOWORD(lParam) || HIWORD(lParam)) {
+        layOutPanes(window);
+        repaintStatus();
+      }
       return DefMDIChildProc(window, message, wParam, lParam);
+    case WM_SETFOCUS:
+      if (!IsIconic(window)) {
+        if (recordEntryShown()) focusFirstEditable();
+        else if (HWND definition = GetDlgItem(window, 1)) SetFocus(definition);
+      }
+      return 0;
+    case WM_PAINT: paintNoDatabase(window); return 0;
     case WM_QUERYOPEN:
+      m.remembered_directory[0] = '\0';
       setFrameItems(false);
+      autoload();
       return TRUE;
     case WM_CLOSE:
       if (queryCloseDatabase()) ShowWindow(window, SW_MINIMIZE);
       return 0;
-    case WM_COMMAND:
-      return 0;  // the module's commands
-    default:
-      return DefMDIChildProc(window, message, wParam, lParam);
+    case WM_INITMENUPOPUP:
+      if (!IsIconic(window) && !HIWORD(lParam)) setMenuStates(HMENU(wParam));
+      return 0;
+    case WM_COMMAND: runCommand(window, UINT(wParam)); return 0;
+    default: return DefMDIChildProc(window, message, wParam, lParam);
   }
 }

@@ -63,6 +63,10 @@ void setStripButtons() {
 
 }  // namespace
 
+void applyStripBits() {
+  if (moduleState().control_strip) setStripButtons();
+}
+
 void setFrameItems(bool release) {
   ModuleState& m = moduleState();
   if (!m.started) return;
@@ -73,7 +77,7 @@ void setFrameItems(bool release) {
   if (!release && !m.control_strip) createControlStrip();
   SendMessage(m.frame_window, FM_SETCONTROLSTRIP, release ? 0 : WPARAM(m.control_strip),
               MAKELONG(m.strip_height, m.module_index));
-  if (!release && m.control_strip) setStripButtons();
+  if (!release && m.control_strip) applyStripBits();
   SendMessage(m.frame_window, FM_SETSTATUSSTRIP, release ? 0 : WPARAM(m.status_window),
               MAKELONG(m.status_height, m.module_index));
   if (!release && !m.handle_bitmap) createHandleBitmap();

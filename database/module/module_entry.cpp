@@ -11,6 +11,7 @@
 #include "db_lifecycle.h"
 #include "db_document_header.h"
 #include "module_ids.h"
+#include "database_window.h"
 #include "module_state.h"
 #include "window_procs.h"
 
@@ -246,7 +247,7 @@ LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wParam, LPARAM lParam) 
     case AM_OPENFILE: {
       const char* path = reinterpret_cast<const char*>(lParam);
       if (!path || !*path) return 0;
-      SendMessage(g_module.database_window, WM_COMMAND, CMD_OPEN, lParam);
+      openDatabaseFile(path);
       return 1;
     }
     case AM_PALETTEREFRESH:

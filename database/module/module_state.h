@@ -37,7 +37,17 @@ struct ModuleState {
   // The modes of the database window that the close query reads.
   bool define_mode = false;
   bool define_cancelled = false;
+  bool list_view = false;
+  int report_mode = 0;  // 0 none, 8 the preview, else the report designer
+  int definition_kind = 0;
+  bool deleting = false;
+  bool altering = false;
+  char file_name[13] = {};          // the open database's base name and extension
+  char remembered_directory[65] = {};  // where the file dialogs start
 };
+
+// Copies the strip-state bits to the control strip.
+void applyStripBits();
 
 ModuleState& moduleState();
 

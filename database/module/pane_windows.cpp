@@ -1,13 +1,8 @@
-// The status strip and the panes of the database window. Until their content exists they
+// The panes of the database window. Until their content exists they
 // behave as plain windows.
 #include <w16/windows.h>
 
 #include "window_procs.h"
-
-LRESULT WSTATUSPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CREATE) return 0;
-  return DefMDIChildProc(window, message, wParam, lParam);
-}
 
 LRESULT DEFALTERWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, message, wParam, lParam);
@@ -18,10 +13,6 @@ LRESULT REPORTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT BOGUSWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(window, message, wParam, lParam);
-}
-
-LRESULT UPDATEWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, message, wParam, lParam);
 }
 

@@ -15,7 +15,10 @@ TEST_F(FindRecord, GoTo) {
   ASSERT_EQ(removeRecord(&c), 0);
   struct Case { const char* text; int status; int found; uint32_t current; };
   const Case cases[] = {{"2", 0, -1, 2}, {"0", kNotFound, 11, 2}, {"-5", kNotFound, 11, 2},
-                        {"6", kNotFound, 9, 2}, {"3", kNotFound, 9, 2}, {"", kEmptyText, -1, 2}};
+                        {"6", kNotFound, 9, 2}, {"3", kNotFound, 9, 2}, {"", kEmptyText, -1, 2},
+                        // Beyond the table however long: never wrapped onto a record.
+                        {"4294967298", kNotFound, 9, 2}, {"18446744073709551618", kNotFound, 9, 2},
+                        {"99999999999999999999999999", kNotFound, 9, 2}};
   for (const Case& k : cases) {
     int found = -1;
     EXPECT_EQ(findRecord(&c, nullptr, k.text, kActiveRecords, &found, 0), k.status) << k.text;

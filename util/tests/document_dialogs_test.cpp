@@ -368,8 +368,9 @@ TEST_F(DocumentDialogs, DeleteAsksTheOwnerConfirmsAndStaysOpen) {
     EXPECT_EQ(g_removed_by_owner, c.removed_by_owner);
     EXPECT_EQ(fs::exists(fs::path(host_) / "GONE.KDF"), !c.deleted) << c.owner_answer;
     ASSERT_EQ(script.boxes.size(), c.boxes);
-    if (c.boxes)
+    if (c.boxes) {
       EXPECT_EQ(script.boxes[0], "Delete Database: Do you really want to delete \n" + upper(dos_) + "\\gone.kdf?");
+    }
     EXPECT_EQ(before, (std::vector<std::string>{"GONE.KDF", "STAYS.KDF"}));
     EXPECT_EQ(after, c.deleted ? std::vector<std::string>{"STAYS.KDF"} : before);
     EXPECT_EQ(name_after, c.deleted ? "" : "gone.kdf");
