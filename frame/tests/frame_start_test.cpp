@@ -85,8 +85,7 @@ TEST_F(FrameStart, TheDataDirectoryIsMadeAtTheFirstStart) {
   ASSERT_TRUE(WritePrivateProfileString("Info", "Path", "K:\\DATA\\SUITE\\", dos("kaveldor.ini").c_str()));
   ASSERT_TRUE(start());
   EXPECT_EQ(frame::state().data_directory, "K:\\DATA\\SUITE\\");  // kept as given: names are joined to it
-  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/data/suite") ||
-              std::filesystem::is_directory(dir_ + "/DATA/SUITE"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/data/suite"));
 }
 
 TEST_F(FrameStart, AllTwentySixNamesBind) {

@@ -91,10 +91,15 @@ int resolve(std::string_view path, ResolvedPath& out) {
       continue;
     }
     if (!last || !list_folder(folder)) return kDosPathNotFound;
-    // A new name loses trailing dots and blanks, as DOS and Windows store it.
+    // A new name loses trailing dots and blanks, as DOS and Windows store it, and is made
+    // in lower case: DOS cannot tell, but host tools that pair files by name (a table and
+    // its memo file) look for the lower-case form.
     size_t keep = name.find_last_not_of(". ");
     if (keep == std::string_view::npos) return kDosPathNotFound;
-    out.folders.push_back(cp::oem_to_utf8(name.substr(0, keep + 1)));
+    std::string made = cp::oem_to_utf8(name.substr(0, keep + 1));
+    for (char& c : made)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    out.folders.push_back(made);
     out.exists = false;
     found_last = true;
   }

@@ -29,7 +29,8 @@ enum DosError : int {
 struct ResolvedPath {
   int drive = 0;                     // 0 = A:
   std::vector<std::string> folders;  // host names below the drive root, the last entry included
-  bool exists = false;               // false: the last name does not exist and is kept as given
+  bool exists = false;               // false: the last name does not exist; its host name is
+                                     // the name given, in lower case
   std::string host() const;
   // The DOS path of the entry: drive, DOS names of the folders, then the DOS name of the
   // last entry or, when it does not exist, its name as given, upper-cased.

@@ -24,7 +24,7 @@ TEST(FileHelpers, RenameThroughTheDosService) {
   std::ofstream(dir / "OLD.TXT") << "a";
   std::ofstream(dir / "TAKEN.TXT") << "b";
   EXPECT_EQ(_LRENAME(dos_path(dir / "OLD.TXT").c_str(), dos_path(dir / "NEW.TXT").c_str()), 0);
-  EXPECT_TRUE(fs::exists(dir / "NEW.TXT"));
+  EXPECT_TRUE(fs::exists(dir / "new.txt"));
   EXPECT_FALSE(fs::exists(dir / "OLD.TXT"));
   // An existing name is never replaced; a missing file cannot be renamed.
   EXPECT_NE(_LRENAME(dos_path(dir / "NEW.TXT").c_str(), dos_path(dir / "TAKEN.TXT").c_str()), 0);

@@ -60,7 +60,7 @@ TEST_F(LibraryStart, StartsReadsSettingsAndShutsDown) {
   EXPECT_STREQ(_ITGETSYSINTL()->sCurrency, "EUROSYMBOLX");
   EXPECT_STREQ(_ITGETSYSINTL()->sDate, "/");  // a missing key keeps its default
   EXPECT_STREQ(_NFGETFMTSTR(11, 0), "#.##0,00;#.##0,00-");
-  EXPECT_TRUE(fs::exists(dir_ / "FORMATS.DAT"));  // created when missing
+  EXPECT_TRUE(fs::exists(dir_ / "formats.dat"));  // created when missing
   EXPECT_NE(_GETZELSYMLIB(), 0);
   EXPECT_NE(_ULOADICON(5000), 0);
   EXPECT_EQ(_ULOADICON(4999), 0);
@@ -69,7 +69,7 @@ TEST_F(LibraryStart, StartsReadsSettingsAndShutsDown) {
 
   EXPECT_TRUE(_WRITEPRIVATEPROFILESTRING("Info", "Path", "C:\\DATA"));
   EXPECT_TRUE(kvutil::write_settings_unsigned("Info", "Big", 4000000000u));
-  EXPECT_NE(read_text(dir_ / "Kaveldor.ini").find("Path=C:\\DATA"), std::string::npos);
+  EXPECT_NE(read_text(dir_ / "kaveldor.ini").find("Path=C:\\DATA"), std::string::npos);
   char text[32];
   EXPECT_EQ(_GETPRIVATEPROFILESTRING("Info", "Path", "x", text, sizeof text), 7);
   EXPECT_STREQ(text, "C:\\DATA");
@@ -136,7 +136,7 @@ TEST_F(LibraryStart, DirectoryWithoutItsBackslash) {
   std::string dir = dos_path(dir_);
   ASSERT_TRUE(_INITUTILLIBRARY(0, dir.c_str(), 0x0A03, 0x0006));
   EXPECT_TRUE(_WRITEPRIVATEPROFILESTRING("Info", "module", "KVDBMN"));
-  EXPECT_TRUE(fs::exists(dir_ / "Kaveldor.ini"));
+  EXPECT_TRUE(fs::exists(dir_ / "kaveldor.ini"));
   _DESTROYUTILLIBRARY(0);
 }
 

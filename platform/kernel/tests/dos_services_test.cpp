@@ -59,13 +59,13 @@ TEST_F(DosServices, RenameNeverReplacesAnExistingFile) {
 
 TEST_F(DosServices, RenameMovesFilesAndFolders) {
   EXPECT_EQ(DosRename("D:\\data\\sales.kdf", "D:\\DATA\\Sales 1993.kdf"), 0);
-  EXPECT_EQ(read_file("Data/Sales 1993.kdf"), "sales");
+  EXPECT_EQ(read_file("Data/sales 1993.kdf"), "sales");  // a new name is made in lower case
   EXPECT_FALSE(exists("Data/Sales.kdf"));
   EXPECT_EQ(DosRename("D:\\DATA\\SALES1~1.KDF", "D:\\SALES.KDF"),
             0);  // by alias, to another folder
-  EXPECT_EQ(read_file("SALES.KDF"), "sales");
+  EXPECT_EQ(read_file("sales.kdf"), "sales");
   EXPECT_EQ(DosRename("D:\\DATA", "D:\\ARCHIVE"), 0);
-  EXPECT_EQ(read_file("ARCHIVE/Old.kdf"), "old");
+  EXPECT_EQ(read_file("archive/Old.kdf"), "old");
 }
 
 TEST_F(DosServices, DeleteTakesOnlyWritableFiles) {

@@ -38,7 +38,7 @@ TEST_F(FileFaults, TheArmedWriteFailsAndNothingOfItIsWritten) {
   EXPECT_EQ(_lwrite(f, "two", 3), UINT(HFILE_ERROR));
   EXPECT_EQ(_lwrite(f, "six", 3), 3u);  // the failure is spent
   _lclose(f);
-  EXPECT_EQ(read_file("A.TXT"), "onesix");
+  EXPECT_EQ(read_file("a.txt"), "onesix");
 }
 
 TEST_F(FileFaults, ALimitOfRoomGivesAShortWriteThenFailures) {
@@ -51,7 +51,7 @@ TEST_F(FileFaults, ALimitOfRoomGivesAShortWriteThenFailures) {
   w16_limit_written_bytes(-1);
   EXPECT_EQ(_lwrite(f, "i", 1), 1u);
   _lclose(f);
-  EXPECT_EQ(read_file("A.TXT"), "abcdei");
+  EXPECT_EQ(read_file("a.txt"), "abcdei");
 }
 
 TEST_F(FileFaults, ProfilesMeetTheForcedFailureToo) {
@@ -86,7 +86,7 @@ TEST_F(FileFaults, ReplaceMovesTheFinishedFileOverTheTarget) {
   EXPECT_FALSE(exists("Data/New.tmp"));
   make_file("Data/New.tmp", "first");
   EXPECT_EQ(DosReplaceFile("D:\\DATA\\NEW.TMP", "D:\\DATA\\FIRST.RPT"), 0);  // no target yet
-  EXPECT_EQ(read_file("Data/FIRST.RPT"), "first");
+  EXPECT_EQ(read_file("Data/first.rpt"), "first");
 }
 
 TEST_F(FileFaults, CommitAnswersForOpenFilesOnly) {

@@ -171,7 +171,7 @@ TEST_F(FileIo, CreateTruncatesAndReadOnlyAttributeHoldsAfterClose) {
   _lclose(h);
   EXPECT_EQ(_lopen("D:\\DATA\\LOCKED.KDF", WRITE), HFILE_ERROR);
   EXPECT_EQ(DosDelete("D:\\DATA\\LOCKED.KDF"), DOS_ERROR_ACCESS_DENIED);
-  EXPECT_EQ(read_file("Data/LOCKED.KDF"), "kept");
+  EXPECT_EQ(read_file("Data/locked.kdf"), "kept");
 }
 
 }  // namespace

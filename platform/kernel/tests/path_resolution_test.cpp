@@ -34,9 +34,9 @@ TEST_F(PathResolution, DosPathsResolveWithoutRegardToCaseAndByAlias) {
       {"D:\\data\\my reports\\QUARTER ONE.RP0", "Data/My Reports/Quarter One.rp0"},
       {"D:\\README.TXT", "readme.TXT"},
       {"D:\\README.TXT.", "readme.TXT"},
-      {"D:\\DATA\\NEW.KDF", "Data/NEW.KDF"},  // a new file keeps the name given
+      {"D:\\DATA\\NEW.KDF", "Data/new.kdf"},  // a new file is named in lower case
       {"D:\\Data\\new one.kdf", "Data/new one.kdf"},
-      {"D:\\DATA\\NEW.", "Data/NEW"},  // as DOS stores it
+      {"D:\\DATA\\NEW.", "Data/new"},  // as DOS stores it
       {"D:\\DATA\\...", nullptr},
       {"D:\\DATA\\..\\..\\README.TXT", "readme.TXT"},  // ".." stops at the root
       {"D:\\DATA\\.\\SALES.KDF", "Data/Sales.kdf"},

@@ -164,14 +164,14 @@ TEST_F(ProfileFiles, WritesGiveTheseFileBytes) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    unlink(host("TEST.INI").c_str());
-    if (c.before) make_file("TEST.INI", c.before);
+    unlink(host("test.ini").c_str());
+    if (c.before) make_file("test.ini", c.before);
     for (const Step& s : c.steps)
       EXPECT_TRUE(WritePrivateProfileString(s.section, s.key, s.value, kFile));
     if (c.after)
-      EXPECT_EQ(read_file("TEST.INI"), c.after);
+      EXPECT_EQ(read_file("test.ini"), c.after);
     else
-      EXPECT_FALSE(exists("TEST.INI"));
+      EXPECT_FALSE(exists("test.ini"));
   }
 }
 
