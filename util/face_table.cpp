@@ -1,5 +1,6 @@
 // Face tables: the faces of one document in order, in a movable block of KVUTIL's local
 // heap. Fonts refer to a face by its index; the caller keeps the count.
+#include <w16/byte_io.h>
 #include <w16/windows.h>
 
 #include "kvutil.h"
@@ -172,7 +173,7 @@ W16EXPORT BOOL _READFACES(HLOCAL* table, int16_t* count, HFILE file, int n, BOOL
   if (with_word) {
     unsigned char word[2];
     if (_lread(file, word, 2) != 2) return FALSE;
-    flag = static_cast<WORD>(word[0] | (word[1] << 8));
+    flag = w16::ByteReader(std::span<const uint8_t>(word)).u16();
   }
   const UINT record = flag ? kStoredRecord : kOldRecord;
   LockedFaces faces(*table);
@@ -194,7 +195,7 @@ W16EXPORT int _DUALREADFACES(DualStream* stream, HLOCAL* table, int16_t* count, 
   if (with_word) {
     unsigned char word[2];
     if (_XREAD(stream, word, 2) != KV_STREAM_OK) return 1;
-    flag = static_cast<WORD>(word[0] | (word[1] << 8));
+    flag = w16::ByteReader(std::span<const uint8_t>(word)).u16();
   }
   const LONG record = flag ? kStoredRecord : kOldRecord;
   LockedFaces faces(*table);

@@ -5,6 +5,7 @@
 #include "library_text.h"
 #include "message_box.h"
 
+#include <w16/byte_io.h>
 #include <w16/windows.h>
 
 #include <cstring>
@@ -15,24 +16,6 @@ namespace {
 
 constexpr char kFormatFileName[] = "FORMATS.DAT";
 std::vector<UserFormat> g_user_formats;
-
-struct ByteReader {
-  std::span<const uint8_t> bytes;
-  size_t at = 0;
-  bool ok = true;
-  bool take(void* out, size_t n) {
-    if (!ok || bytes.size() - at < n) return ok = false;
-    std::memcpy(out, bytes.data() + at, n);
-    at += n;
-    return true;
-  }
-  uint16_t u16() {
-    uint8_t b[2] = {};
-    if (!take(b, 2)) return 0;
-    return static_cast<uint16_t>(b[0] | b[1] << 8);
-  }
-  bool at_end() const { return at >= bytes.size(); }
-};
 
 std::vector<uint8_t> read_whole(HFILE file) {
   std::vector<uint8_t> bytes;
@@ -49,14 +32,16 @@ std::vector<uint8_t> read_whole(HFILE file) {
 
 std::vector<UserFormat> read_format_records(std::span<const uint8_t> bytes) {
   std::vector<UserFormat> records;
-  ByteReader in{bytes};
-  while (!in.at_end()) {
+  // Each record: its lead bytes, a 16-bit length, then that many bytes of text. A record
+  // cut short by the end of the file ends the list.
+  w16::ByteReader in(bytes);
+  while (in.left() > 0) {
     UserFormat record{};
-    if (!in.take(record.lead, sizeof record.lead)) break;
+    in.copy(record.lead, sizeof record.lead);
     uint16_t length = in.u16();
+    std::string_view text = in.text(length);
     if (!in.ok) break;
-    record.text.resize(length);
-    if (!in.take(record.text.data(), length)) break;
+    record.text.assign(text.begin(), text.end());
     records.push_back(std::move(record));
   }
   return records;

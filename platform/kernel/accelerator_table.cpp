@@ -1,3 +1,4 @@
+#include <w16/byte_io.h>
 #include <w16/kernel_memory.h>
 
 // The test programs call these seams directly, so they leave the library visible.
@@ -8,12 +9,16 @@
 namespace w16 {
 
 std::vector<AcceleratorEntry> parse_accelerators(std::span<const uint8_t> bytes) {
-  constexpr size_t kEntrySize = 5;
+  // Entries of 5 bytes: flags, key, command; the flag kAccelEnd marks the last. A table cut
+  // short ends at its last whole entry.
   std::vector<AcceleratorEntry> entries;
-  for (size_t at = 0; at + kEntrySize <= bytes.size(); at += kEntrySize) {
-    uint8_t flags = bytes[at];
-    entries.push_back({uint8_t(flags & ~kAccelEnd), uint16_t(bytes[at + 1] | bytes[at + 2] << 8),
-                       uint16_t(bytes[at + 3] | bytes[at + 4] << 8)});
+  ByteReader in(bytes);
+  for (;;) {
+    uint8_t flags = in.u8();
+    uint16_t key = in.u16();
+    uint16_t command = in.u16();
+    if (!in.ok) break;
+    entries.push_back({uint8_t(flags & ~kAccelEnd), key, command});
     if (flags & kAccelEnd) break;
   }
   return entries;
