@@ -200,9 +200,9 @@ std::optional<Image> image_of(const BITMAPINFO* info, const void* bits, UINT usa
   const BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biSize < 40 || h.biWidth <= 0 || h.biWidth > 16384 || h.biBitCount == 0) return std::nullopt;
   BITMAPINFOHEADER hh = h;
-  if (lines > 0) hh.biHeight = h.biHeight < 0 ? -lines : lines;
-  int rows = hh.biHeight < 0 ? -hh.biHeight : hh.biHeight;
-  if (rows <= 0 || rows > 16384) return std::nullopt;
+  if (lines > 0) hh.biHeight = h.biHeight < 0 ? -dib_rows(lines) : dib_rows(lines);
+  int rows = dib_rows(hh.biHeight);
+  if (rows <= 0 || dib_rows(h.biHeight) <= 0) return std::nullopt;
   auto* colors = reinterpret_cast<const uint8_t*>(info) + h.biSize;
   std::span<const uint8_t> table(colors, color_table_bytes(h, usage));
   std::span<const uint8_t> data(static_cast<const uint8_t*>(bits), dib_stride(h.biWidth, h.biBitCount) * size_t(rows));
@@ -214,7 +214,8 @@ std::optional<Image> image_of(const BITMAPINFO* info, const void* bits, UINT usa
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage) {
   if (!header || (dc && !get_dc(dc))) return 0;
-  int h = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+  int h = dib_rows(header->biHeight);
+  if (h <= 0) return 0;
   HBITMAP bm = new_bitmap(header->biWidth, h, 1, 24);
   if (!bm || !(init & CBM_INIT)) return bm;
   if (SetDIBits(dc, bm, 0, UINT(h), bits, info, usage) == 0) {
@@ -228,7 +229,7 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, con
               UINT usage) {
   Bitmap* b = get_bitmap(bitmap);
   if (!b || lines == 0) return 0;
-  std::optional<Image> img = image_of(info, bits, usage, int(lines));
+  std::optional<Image> img = image_of(info, bits, usage, int(std::min<UINT>(lines, kMaxDibSide + 1)));
   if (!img || img->width != b->width) return 0;
   bool bottom_up = info->bmiHeader.biHeight > 0;
   cairo_surface_flush(b->surface);

@@ -13,7 +13,7 @@ constexpr uint32_t kPalette[20] = {
     0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
 
-constexpr int kMaxSide = 16384;
+constexpr int kMaxSide = kMaxDibSide;
 
 struct Reader {
   std::span<const uint8_t> bytes;
@@ -39,8 +39,8 @@ std::optional<Image> decode_dib(const BITMAPINFOHEADER& h, std::span<const uint8
   if (h.biCompression != BI_RGB) return std::nullopt;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return std::nullopt;
   int w = h.biWidth;
-  int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  if (w <= 0 || height <= 0 || w > kMaxSide || height > kMaxSide) return std::nullopt;
+  int height = dib_rows(h.biHeight);
+  if (w <= 0 || height <= 0 || w > kMaxSide) return std::nullopt;
   bool top_down = h.biHeight < 0;
   // Colour table.
   std::vector<uint32_t> table;

@@ -39,6 +39,14 @@ struct IconImage {
 // the colour table, the XOR rows, then the 1-bit AND rows; both bottom row first.
 std::optional<IconImage> decode_packed_icon(std::span<const uint8_t> bytes);
 
+// The rows of a DIB whose header gives this height (negative: top row first), or 0 when
+// no bitmap has it: zero, beyond the largest side, or -2^31, which has no positive twin.
+constexpr int kMaxDibSide = 16384;
+inline int dib_rows(int64_t height) {
+  int64_t rows = height < 0 ? -height : height;
+  return rows > kMaxDibSide ? 0 : int(rows);
+}
+
 // Bytes of one DIB row of the given width and bit count.
 inline size_t dib_stride(int width, int bit_count) {
   return ((size_t(width) * size_t(bit_count) + 31) / 32) * 4;

@@ -35,12 +35,16 @@ int pen_pixels(const Dc& d, const Pen& p) {
 // Styled pens are styled only when one pixel wide.
 bool thin(const Dc& d, const Pen& p) { return pen_pixels(d, p) <= 1; }
 
-// Shapes are rasterised only on the rows the DC can show, and one more on each side, which
-// tells the outline of a shape from its inside at the clip's edge.
+// Shapes are rasterised only on the pixels the DC can show, and one more on each side,
+// which tells the outline of a shape from its inside at the clip's edge.
 struct ClipRows {
-  RowWindow window;
-  explicit ClipRows(Dc& d)
-      : window(clip_of(d).bounds().top - d.origin_y - 1, clip_of(d).bounds().bottom - d.origin_y + 1) {}
+  ShapeWindow window;
+  explicit ClipRows(Dc& d) : window(area(d)) {}
+  static Rc area(Dc& d) {
+    Rc clip = clip_of(d).bounds();
+    return {clip.left - d.origin_x - 1, clip.top - d.origin_y - 1, clip.right - d.origin_x + 1,
+            clip.bottom - d.origin_y + 1};
+  }
 };
 
 // The outer box of an outline drawn with a pen of w pixels around the one-pixel frame of box.

@@ -219,34 +219,38 @@ void thin_line(Dc& dc, int x0, int y0, int x1, int y1, const Pen& pen, int* styl
   x1 += dc.origin_x;
   y0 += dc.origin_y;
   y1 += dc.origin_y;
-  int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-  int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int err = dx - dy;
-  int steps = std::max(dx, dy);
-  int pos = style_pos ? *style_pos : 0;
-  int x = x0, y = y0;
-  for (int i = 0; i < steps; ++i, ++pos) {
+  // The pixels of Bresenham's walk from (x0, y0), the end left out: step k moves k along
+  // the major axis and (2k*minor + major - 1) / (2*major) along the other. Only the steps
+  // whose major coordinate lies in the clip are visited, so a line millions of pixels
+  // long costs what its visible part costs.
+  const int64_t dx = std::llabs(int64_t(x1) - x0), dy = std::llabs(int64_t(y1) - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  const bool x_major = dx >= dy;
+  const int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
+  const int64_t from = x_major ? x0 : y0;
+  const int sign = x_major ? sx : sy;
+  const int64_t low = x_major ? box.left : box.top, high = x_major ? box.right : box.bottom;
+  // Steps k in [0, major) with low <= from + sign * k < high.
+  int64_t k_first = sign > 0 ? low - from : from - (high - 1);
+  int64_t k_last = sign > 0 ? high - 1 - from : from - low;
+  k_first = std::max<int64_t>(k_first, 0);
+  k_last = std::min<int64_t>(k_last, major - 1);
+  const int pos = style_pos ? *style_pos : 0;
+  for (int64_t k = k_first; k <= k_last; ++k) {
+    int64_t across = (2 * k * minor + major - 1) / (2 * major);
+    int64_t x = x_major ? x0 + sx * k : x0 + sx * across;
+    int64_t y = x_major ? y0 + sy * across : y0 + sy * k;
     bool inside = x >= box.left && x < box.right && y >= box.top && y < box.bottom &&
-                  (simple || clip.contains(x, y));
-    if (inside) {
-      bool on = !styled || style_on(pen.style, pos);
-      if (on || fill_gaps) {
-        uint32_t& d = px.row(y)[x];
-        uint32_t v = on ? c : gap;
-        d = (rop == R2_COPYPEN ? v : apply_rop2(rop, v, d)) | kOpaque;
-      }
-    }
-    int e2 = 2 * err;
-    if (e2 > -dy) {
-      err -= dy;
-      x += sx;
-    }
-    if (e2 < dx) {
-      err += dx;
-      y += sy;
+                  (simple || clip.contains(int(x), int(y)));
+    if (!inside) continue;
+    bool on = !styled || style_on(pen.style, int(pos + k));
+    if (on || fill_gaps) {
+      uint32_t& d = px.row(int(y))[x];
+      uint32_t v = on ? c : gap;
+      d = (rop == R2_COPYPEN ? v : apply_rop2(rop, v, d)) | kOpaque;
     }
   }
-  if (style_pos) *style_pos = pos;
+  if (style_pos) *style_pos = int(pos + major);
 }
 
 }  // namespace w16::gdi

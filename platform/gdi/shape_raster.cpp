@@ -11,11 +11,27 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-int g_row_top = INT_MIN, g_row_bottom = INT_MAX;
+// The window shapes are made in; everything while none is set.
+Rc g_window{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+
+// Pixels [left, right) cut to the window's columns; false when none is left. Doubles
+// hold every coordinate and width exactly, and nothing is converted out of range.
+bool clipped_span(double left, double right, Span& span) {
+  left = std::max(left, double(g_window.left));
+  right = std::min(right, double(g_window.right));
+  if (!(left < right)) return false;  // NaN too
+  span = {int(left), int(right)};
+  return true;
+}
 
 // Pixels whose centre x + 0.5 lies in [a, b].
-Span centre_span(double a, double b) {
-  return {int(std::ceil(a - 0.5)), int(std::floor(b - 0.5)) + 1};
+bool centre_span(double a, double b, Span& span) {
+  return clipped_span(std::ceil(a - 0.5), std::floor(b - 0.5) + 1, span);
+}
+
+void add_centre_span(double a, double b, std::vector<Span>& spans) {
+  Span s;
+  if (centre_span(a, b, s)) spans.push_back(s);
 }
 
 // Half the width of an ellipse of semi-axes (ra, rb) at vertical distance dy from its centre;
@@ -26,11 +42,12 @@ double half_width(double ra, double rb, double dy) {
 }
 
 template <typename RowFn>
-Region rows(int top, int bottom, RowFn row) {
-  top = std::max(top, g_row_top);
-  bottom = std::min(bottom, g_row_bottom);
+Region rows(double top, double bottom, RowFn row) {
+  top = std::max(top, double(g_window.top));
+  bottom = std::min(bottom, double(g_window.bottom));
   RegionBuilder b;
-  for (int y = top; y < bottom; ++y) {
+  if (!(top < bottom)) return b.finish();
+  for (int y = int(top), end = int(bottom); y < end; ++y) {
     std::vector<Span> spans;
     row(y + 0.5, spans);
     b.add_row(y, y + 1, std::move(spans));
@@ -38,14 +55,20 @@ Region rows(int top, int bottom, RowFn row) {
   return b.finish();
 }
 
+struct Ellipse {
+  double cx, cy, ra, rb;
+  explicit Ellipse(const Rc& box)
+      : cx((double(box.left) + box.right) / 2), cy((double(box.top) + box.bottom) / 2),
+        ra((double(box.right) - box.left) / 2), rb((double(box.bottom) - box.top) / 2) {}
+};
+
 // Pixels of the ellipse in box whose centre (x, y) passes keep.
 Region ellipse_filtered(const Rc& box, const std::function<bool(double, double)>& keep) {
-  double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-  double ra = (box.right - box.left) / 2.0, rb = (box.bottom - box.top) / 2.0;
+  Ellipse e(box);
   return rows(box.top, box.bottom, [&](double yc, std::vector<Span>& spans) {
-    double w = half_width(ra, rb, yc - cy);
-    if (w < 0) return;
-    Span s = centre_span(cx - w, cx + w);
+    double w = half_width(e.ra, e.rb, yc - e.cy);
+    Span s;
+    if (w < 0 || !centre_span(e.cx - w, e.cx + w, s)) return;
     int run = s.left;
     for (int x = s.left; x < s.right; ++x) {
       if (keep(x + 0.5, yc)) continue;
@@ -57,7 +80,7 @@ Region ellipse_filtered(const Rc& box, const std::function<bool(double, double)>
 }
 
 bool in_sweep(const ArcShape& arc, double px, double py) {
-  double cx = (arc.box.left + arc.box.right) / 2.0, cy = (arc.box.top + arc.box.bottom) / 2.0;
+  double cx = (double(arc.box.left) + arc.box.right) / 2, cy = (double(arc.box.top) + arc.box.bottom) / 2;
   if (arc.sweep >= 2 * kPi) return true;
   double a = std::atan2(-(py - cy), px - cx) - arc.start;
   a = std::fmod(a, 2 * kPi);
@@ -67,23 +90,19 @@ bool in_sweep(const ArcShape& arc, double px, double py) {
 
 }  // namespace
 
-RowWindow::RowWindow(int top, int bottom) : saved_top_(g_row_top), saved_bottom_(g_row_bottom) {
-  g_row_top = std::max(top, g_row_top);
-  g_row_bottom = std::min(bottom, g_row_bottom);
+ShapeWindow::ShapeWindow(const Rc& area) : saved_(g_window) {
+  g_window = {std::max(area.left, g_window.left), std::max(area.top, g_window.top),
+              std::min(area.right, g_window.right), std::min(area.bottom, g_window.bottom)};
 }
 
-RowWindow::~RowWindow() {
-  g_row_top = saved_top_;
-  g_row_bottom = saved_bottom_;
-}
+ShapeWindow::~ShapeWindow() { g_window = saved_; }
 
 Region ellipse_region(const Rc& box) {
   if (box.empty()) return {};
-  double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-  double ra = (box.right - box.left) / 2.0, rb = (box.bottom - box.top) / 2.0;
+  Ellipse e(box);
   return rows(box.top, box.bottom, [&](double yc, std::vector<Span>& spans) {
-    double w = half_width(ra, rb, yc - cy);
-    if (w >= 0) spans.push_back(centre_span(cx - w, cx + w));
+    double w = half_width(e.ra, e.rb, yc - e.cy);
+    if (w >= 0) add_centre_span(e.cx - w, e.cx + w, spans);
   });
 }
 
@@ -99,8 +118,8 @@ Region boundary(const Region& shape) {
 
 Region round_rect_region(const Rc& box, int cw, int ch) {
   if (box.empty()) return {};
-  double ra = std::clamp(cw, 0, box.right - box.left) / 2.0;
-  double rb = std::clamp(ch, 0, box.bottom - box.top) / 2.0;
+  double ra = std::clamp(double(cw), 0.0, double(box.right) - box.left) / 2;
+  double rb = std::clamp(double(ch), 0.0, double(box.bottom) - box.top) / 2;
   if (ra < 1 || rb < 1) return Region(box);
   double top_c = box.top + rb, bottom_c = box.bottom - rb;
   return rows(box.top, box.bottom, [&](double yc, std::vector<Span>& spans) {
@@ -110,12 +129,12 @@ Region round_rect_region(const Rc& box, int cw, int ch) {
       if (w < 0) return;
       inset = ra - w;
     }
-    spans.push_back(centre_span(box.left + inset, box.right - inset));
+    add_centre_span(box.left + inset, box.right - inset, spans);
   });
 }
 
 Region polygon_region(const std::vector<std::vector<PointD>>& polygons, bool winding) {
-  double top = 1e9, bottom = -1e9;
+  double top = HUGE_VAL, bottom = -HUGE_VAL;
   for (const auto& p : polygons)
     for (const PointD& q : p) {
       top = std::min(top, q.y);
@@ -127,7 +146,7 @@ Region polygon_region(const std::vector<std::vector<PointD>>& polygons, bool win
     int dir;
   };
   std::vector<Cross> xs;
-  return rows(int(std::floor(top)), int(std::ceil(bottom)), [&](double yc, std::vector<Span>& spans) {
+  return rows(std::floor(top), std::ceil(bottom), [&](double yc, std::vector<Span>& spans) {
     xs.clear();
     for (const auto& p : polygons)
       for (size_t i = 0; i < p.size(); ++i) {
@@ -147,7 +166,8 @@ Region polygon_region(const std::vector<std::vector<PointD>>& polygons, bool win
       bool inside = winding ? count != 0 : (count & 1);
       if (!inside) continue;
       // Centres in [a, b): the right edge stays out.
-      spans.push_back({int(std::ceil(xs[i].x - 0.5)), int(std::ceil(xs[i + 1].x - 0.5))});
+      Span s;
+      if (clipped_span(std::ceil(xs[i].x - 0.5), std::ceil(xs[i + 1].x - 0.5), s)) spans.push_back(s);
     }
   });
 }
@@ -172,8 +192,8 @@ Region wide_line_region(int x0, int y0, int x1, int y1, int width) {
 ArcShape arc_shape(const Rc& box, int x1, int y1, int x2, int y2) {
   ArcShape s;
   s.box = box;
-  double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-  double ra = std::max(0.5, (box.right - box.left) / 2.0), rb = std::max(0.5, (box.bottom - box.top) / 2.0);
+  Ellipse e(box);
+  double cx = e.cx, cy = e.cy, ra = std::max(0.5, e.ra), rb = std::max(0.5, e.rb);
   auto meet = [&](int x, int y, double& angle) {
     double dx = x - cx, dy = y - cy;
     if (dx == 0 && dy == 0) dx = 1;
@@ -190,8 +210,12 @@ ArcShape arc_shape(const Rc& box, int x1, int y1, int x2, int y2) {
 }
 
 Region arc_ring_region(const ArcShape& arc, int ring_width) {
-  Rc inner{arc.box.left + ring_width, arc.box.top + ring_width, arc.box.right - ring_width,
-           arc.box.bottom - ring_width};
+  // A ring wider than the box leaves no inside; 64 bits hold every sum.
+  auto inset = [&](int v, int64_t by) {
+    return int(std::clamp<int64_t>(v + by, INT_MIN, INT_MAX));
+  };
+  Rc inner{inset(arc.box.left, ring_width), inset(arc.box.top, ring_width),
+           inset(arc.box.right, -int64_t(ring_width)), inset(arc.box.bottom, -int64_t(ring_width))};
   Region ring = ring_width <= 1 ? boundary(ellipse_region(arc.box))
                                 : ellipse_region(arc.box) - ellipse_region(inner);
   if (arc.sweep >= 2 * kPi) return ring;

@@ -11,17 +11,18 @@
 
 namespace w16::gdi {
 
-// While one lives, shapes are made only on rows [top, bottom): drawing needs no pixels
-// outside the DC's clip, and a shape thousands of rows tall stays cheap to draw.
-class RowWindow {
+// While one lives, shapes are made only on the pixels of `area`: drawing needs none
+// outside the DC's clip, so a shape thousands of times the size of the DC stays as cheap
+// to draw as the part of it that shows.
+class ShapeWindow {
  public:
-  RowWindow(int top, int bottom);
-  ~RowWindow();
-  RowWindow(const RowWindow&) = delete;
-  RowWindow& operator=(const RowWindow&) = delete;
+  explicit ShapeWindow(const Rc& area);
+  ~ShapeWindow();
+  ShapeWindow(const ShapeWindow&) = delete;
+  ShapeWindow& operator=(const ShapeWindow&) = delete;
 
  private:
-  int saved_top_, saved_bottom_;
+  Rc saved_;
 };
 
 struct PointD {

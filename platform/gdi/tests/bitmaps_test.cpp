@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <vector>
 
 namespace {
@@ -120,6 +122,19 @@ TEST(Dibs, DamagedPackedDibsAreRefused) {
   colours[32] = 0xFF;
   colours[33] = 0xFF;  // more colours than the bits can name
   EXPECT_EQ(w16::gdi::bitmap_from_packed_dib(colours), 0);
+  // Heights no bitmap can have: zero, and the one negative number without a positive
+  // counterpart.
+  for (uint32_t height : {0u, 0x80000000u}) {
+    std::vector<uint8_t> bad = d;
+    for (int i = 0; i < 4; ++i) bad[8 + size_t(i)] = uint8_t(height >> (8 * i));
+    EXPECT_EQ(w16::gdi::bitmap_from_packed_dib(bad), 0) << height;
+    BITMAPINFOHEADER h{};
+    std::memcpy(&h, bad.data(), sizeof h);
+    EXPECT_EQ(CreateDIBitmap(0, &h, CBM_INIT, bad.data() + 104,
+                             reinterpret_cast<const BITMAPINFO*>(bad.data()), DIB_RGB_COLORS),
+              0)
+        << height;
+  }
 }
 
 TEST(Dibs, SetAndGetDIBitsRoundTrip) {

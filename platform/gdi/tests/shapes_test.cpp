@@ -347,6 +347,45 @@ TEST(Arcs, PieFillsItsSectorAndChordItsSegment) {
   DeleteObject(b);
 }
 
+// Shapes far larger than any screen: logical extremes scaled 32767 to 1, and pens as
+// wide. They are made only where the DC shows them, and nothing in them overflows.
+TEST(Arcs, HugeScaledShapesDrawOnlyWhatTheDcShows) {
+  struct Case {
+    const char* name;
+    std::function<void(HDC)> draw;
+  };
+  const Case kCases[] = {
+      {"pie", [](HDC dc) { Pie(dc, -32768, -32768, 32767, 32767, 32767, 0, 0, -32768); }},
+      {"chord", [](HDC dc) { Chord(dc, -32768, -32768, 32767, 32767, 32767, 0, 0, -32768); }},
+      {"arc", [](HDC dc) { Arc(dc, -32768, -32768, 32767, 32767, 32767, 0, 0, -32768); }},
+      {"ellipse", [](HDC dc) { Ellipse(dc, -32768, -32768, 32767, 32767); }},
+      {"round rect", [](HDC dc) { RoundRect(dc, -32768, -32768, 32767, 32767, 32767, 32767); }},
+      {"polygon", [](HDC dc) {
+         POINT p[] = {{-32768, -32768}, {32767, 0}, {0, 32767}};
+         Polygon(dc, p, 3);
+       }},
+      {"wide line", [](HDC dc) {
+         MoveTo(dc, -32768, -32768);
+         LineTo(dc, 32767, 32767);
+       }},
+  };
+  for (const Case& c : kCases) {
+    for (int pen_width : {1, 32767}) {
+      SCOPED_TRACE(std::string(c.name) + " pen " + std::to_string(pen_width));
+      Canvas canvas(16, 16);
+      SetMapMode(canvas.dc, MM_ANISOTROPIC);
+      SetWindowExt(canvas.dc, 1, 1);
+      SetViewportExt(canvas.dc, 32767, 32767);
+      HPEN pen = CreatePen(PS_SOLID, pen_width, RGB(0, 0, 0));
+      HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
+      with(canvas.dc, pen, brush, [&] { c.draw(canvas.dc); });
+      SetMapMode(canvas.dc, MM_TEXT);
+      EXPECT_EQ(canvas.count(RGB(255, 255, 255)) + canvas.count(RGB(0, 0, 0)), 16 * 16);
+      if (std::string(c.name) == "ellipse") EXPECT_EQ(canvas.count(RGB(0, 0, 0)), 16 * 16);
+    }
+  }
+}
+
 TEST(Rects, InvertAndFocusRectUndoThemselves) {
   Canvas c(10, 10);
   RECT r{1, 1, 9, 9};
