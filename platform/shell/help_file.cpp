@@ -33,9 +33,8 @@ std::optional<uint32_t> take_number(std::string_view& rest) {
 }  // namespace
 
 const HelpTopic* HelpFile::topic(uint32_t context) const {
-  for (const HelpTopic& t : topics)
-    if (t.context == context) return &t;
-  return nullptr;
+  auto it = by_context.find(context);
+  return it == by_context.end() ? nullptr : &topics[it->second];
 }
 
 std::optional<HelpFile> parse_help_file(std::string_view text) {
@@ -52,7 +51,8 @@ std::optional<HelpFile> parse_help_file(std::string_view text) {
     std::string_view rest;
     if (take_keyword(line, "TOPIC", rest)) {
       std::optional<uint32_t> context = take_number(rest);
-      if (!context || file.topic(*context)) return std::nullopt;
+      if (!context || !file.by_context.emplace(*context, file.topics.size()).second)
+        return std::nullopt;
       file.topics.push_back({*context, std::string(rest), {}});
       paragraph_open = false;
       continue;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #pragma GCC visibility push(default)
@@ -34,6 +35,7 @@ struct HelpFile {
   std::string title;  // empty when the file gives none
   uint32_t contents = 0;
   std::vector<HelpTopic> topics;
+  std::unordered_map<uint32_t, size_t> by_context;  // index into topics
 
   const HelpTopic* topic(uint32_t context) const;
 };

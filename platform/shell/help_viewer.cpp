@@ -9,9 +9,11 @@
 
 #include "kernel/codepage.h"
 #include "kernel/dos_path.h"
+#include "kernel/file_stamp.h"
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
@@ -36,7 +38,7 @@ const HelpTopic kNoSuchTopic{
 
 struct Viewer {
   std::string host_path;
-  HelpFile file;
+  std::shared_ptr<const HelpFile> file;
   std::set<HWND> holders;
   HWND window = 0;
   HelpTopic shown;
@@ -80,19 +82,35 @@ std::optional<std::string> locate(std::string_view ansi_name) {
   return std::nullopt;
 }
 
-std::optional<HelpFile> read_help_file(const std::string& host) {
+// A parsed file is kept with the stamp it was read under and read again only when the
+// file has changed since: every WinHelp call of a program names its file.
+struct ParsedFile {
+  FileStamp stamp;
+  std::shared_ptr<const HelpFile> file;
+};
+
+std::shared_ptr<const HelpFile> read_help_file(const std::string& host) {
+  static std::map<std::string, ParsedFile> parsed;
+  FileStamp now = FileStamp::of(host);
+  auto it = parsed.find(host);
+  if (it != parsed.end() && it->second.stamp.still_valid(now)) return it->second.file;
+  if (it != parsed.end()) parsed.erase(it);
   std::ifstream in(host, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return nullptr;
   std::string text(kMaxHelpFile + 1, '\0');
   in.read(text.data(), std::streamsize(text.size()));
-  if (size_t(in.gcount()) > kMaxHelpFile) return std::nullopt;
+  if (size_t(in.gcount()) > kMaxHelpFile) return nullptr;
   text.resize(size_t(in.gcount()));
-  return parse_help_file(text);
+  std::optional<HelpFile> file = parse_help_file(text);
+  if (!file) return nullptr;
+  auto shared = std::make_shared<const HelpFile>(std::move(*file));
+  parsed[host] = {now, shared};
+  return shared;
 }
 
 // The caption of a file without a title of its own: its DOS name.
 std::string caption_of(const Viewer& v) {
-  if (!v.file.title.empty()) return v.file.title;
+  if (!v.file->title.empty()) return v.file->title;
   std::string dos = w16::dos::from_host(v.host_path).value_or(v.host_path);
   size_t slash = dos.find_last_of("\\/");
   if (slash != std::string::npos) dos.erase(0, slash + 1);
@@ -182,7 +200,7 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
   if (command == HELP_QUIT) return quit(hwnd, *host);
   if (command != HELP_CONTEXT && command != HELP_INDEX && command != HELP_HELPONHELP)
     return FALSE;
-  std::optional<HelpFile> file = read_help_file(*host);
+  std::shared_ptr<const HelpFile> file = read_help_file(*host);
   if (!file || !register_viewer_class()) return FALSE;
 
   Viewer* v = viewer_of_file(*host);
@@ -191,11 +209,11 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
     v = viewers().back().get();
     v->host_path = *host;
   }
-  v->file = std::move(*file);
+  v->file = std::move(file);
   if (command == HELP_HELPONHELP) {
     v->shown = kHelpOnHelp;
   } else {
-    const HelpTopic* t = v->file.topic(command == HELP_CONTEXT ? data : v->file.contents);
+    const HelpTopic* t = v->file->topic(command == HELP_CONTEXT ? data : v->file->contents);
     v->shown = t ? *t : kNoSuchTopic;
   }
   if (hwnd) v->holders.insert(hwnd);

@@ -64,4 +64,20 @@ TEST(HelpFile, RefusesWhatIsNotAHelpFile) {
   for (const Case& c : cases) EXPECT_FALSE(parse_help_file(c.text)) << c.name;
 }
 
+// A file of many topics is indexed once: each TOPIC line costs the same however many
+// came before it.
+TEST(HelpFile, ManyTopicsAreFoundByTheirContext) {
+  constexpr uint32_t kTopics = 310000;
+  std::string text;
+  text.reserve(kTopics * 16);
+  for (uint32_t i = 0; i < kTopics; ++i) text += "TOPIC " + std::to_string(i * 7) + " T\nx\n";
+  auto file = parse_help_file(text);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->topics.size(), kTopics);
+  EXPECT_EQ(file->topic(7 * 123456)->context, 7u * 123456);
+  EXPECT_FALSE(file->topic(8));
+  text += "TOPIC 14 Again\n";
+  EXPECT_FALSE(parse_help_file(text)) << "a context given twice, far apart";
+}
+
 }  // namespace

@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
+
 namespace {
 
 constexpr const char* kSalesHelp =
@@ -114,6 +118,32 @@ TEST_F(Help, AFileThatIsNotThereOrNoHelpFileFails) {
   for (const Case& c : cases) EXPECT_FALSE(WinHelp(first, c.file, c.command, 0)) << c.file;
   EXPECT_FALSE(WinHelp(first, nullptr, HELP_INDEX, 0));
   EXPECT_FALSE(FindWindow("W16HelpViewer", nullptr));
+}
+
+// WinHelp reads a file again only when it has changed: a program calls it for every
+// topic it shows.
+TEST_F(Help, AParsedFileIsKeptUntilItsStampChanges) {
+  const std::string host = std::string(getenv("W16_HOME")) + "/drive_c/help/plain.hlp";
+  const time_t start = time(nullptr);
+  auto age = [&](int seconds_ago) {
+    timespec times[2] = {{start - seconds_ago, 0}, {start - seconds_ago, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+  };
+  age(60);
+  ASSERT_TRUE(WinHelp(first, "C:\\HELP\\PLAIN.HLP", HELP_INDEX, 0));
+  HWND v = viewer("PLAIN.HLP");
+  EXPECT_EQ(topic_of(v), "Only");
+  // The same size and time: taken for the same file, not read again.
+  std::ofstream(host) << "TOPIC 5 Here\nText.\n";
+  age(60);
+  ASSERT_TRUE(WinHelp(first, "C:\\HELP\\PLAIN.HLP", HELP_INDEX, 0));
+  EXPECT_EQ(topic_of(v), "Only");
+  // Changed: read again.
+  std::ofstream(host) << "TOPIC 5 Changed\nText.\n";
+  age(30);
+  ASSERT_TRUE(WinHelp(first, "C:\\HELP\\PLAIN.HLP", HELP_INDEX, 0));
+  EXPECT_EQ(topic_of(v), "Changed");
+  WinHelp(first, "C:\\HELP\\PLAIN.HLP", HELP_QUIT, 0);
 }
 
 TEST_F(Help, TheViewerClosesWhenItsLastHolderQuits) {
