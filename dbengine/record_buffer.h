@@ -5,9 +5,17 @@
 // one on disk), insert pending (they go before the record that now has the first
 // number), change pending (read from the file and changed in place), removal pending.
 //
-// The record count in the header is written after the records it counts, at every flush
+// Removals wait beside the buffer: the slot keeps the file's numbers of the removed
+// records, and the record numbers of calls skip them, so that the later records are
+// renumbered at once. A flush then moves every record behind the first removed one down
+// in one pass. While removals wait the buffer holds only records read from the file, by
+// the file's numbers; every write flushes the removals first.
+//
+// Moves (inserts before the end, removals) go through the journal of table_move.h. The
+// record count in the header is written after the records it counts, at every flush
 // that changes it, so that a file left by a process that died holds a count its records
-// back; a flush that fails keeps its records pending.
+// back; a flush that fails keeps its records pending, unless a move failed half done and
+// could not be finished, which leaves the table to the next open.
 #pragma once
 
 #include <kvdbw.h>
@@ -19,6 +27,12 @@ namespace kvdbw {
 int64_t table_size(const DBTABLESLOT& slot);
 
 bool buffer_holds(const DBTABLESLOT& slot, DWORD record);
+// The file's number of a record while removals wait.
+DWORD file_record(const DBTABLESLOT& slot, DWORD record);
+// Marks a record (by the caller's number, within the table) removed: DB_OK, or DB_FAIL
+// when memory runs out. The buffer must hold no pending writes.
+WORD add_removal(DBTABLESLOT& slot, DWORD record);
+void free_removals(DBTABLESLOT& slot);
 bool changes_pending(const DBTABLESLOT& slot);
 
 // Writes pending records: DB_OK, DB_WRITEERR (the records stay pending), DB_FAIL for a

@@ -8,6 +8,7 @@
 #include "record_buffer.h"
 #include "slot_table.h"
 #include "table_access.h"
+#include "table_move.h"
 
 #include <cstring>
 
@@ -26,6 +27,8 @@ WORD buffer_size_for(unsigned widths) {
 }
 
 void release(DBTABLESLOT& slot) {
+  free_removals(slot);
+  free_block(slot.pathBlock, reinterpret_cast<BYTE*&>(slot.path));
   free_block(slot.bufferBlock, slot.buffer);
   free_block(slot.fieldBlock, reinterpret_cast<BYTE*&>(slot.fields));
   std::memset(&slot, 0, sizeof slot);
@@ -39,8 +42,15 @@ WORD check_record(const DBTABLESLOT& slot, DWORD record, bool may_append) {
   return DB_OK;
 }
 
+// Writes waiting removals, so that the buffer holds records by the callers' numbers.
+WORD settle_removals(DBTABLESLOT& slot) {
+  if (slot.removalCount == 0) return DB_OK;
+  return flush_records(slot) == DB_OK ? DB_OK : DB_WRITEERR;
+}
+
 // Brings the record into the buffer for a change in place.
 WORD buffer_for_change(DBTABLESLOT& slot, DWORD record) {
+  if (WORD rc = settle_removals(slot)) return rc;
   if (buffer_holds(slot, record)) return DB_OK;
   if (flush_records(slot) != DB_OK) return DB_WRITEERR;
   return read_records(slot, record);
@@ -53,9 +63,12 @@ void mark_changed(DBTABLESLOT& slot) {
 }  // namespace
 
 WORD read_record(DBTABLESLOT& slot, DWORD record, bool backward, LPSTR image, BYTE* deleted) {
+  if (slot.moveLeft) return DB_WRITEERR;
   if (WORD rc = check_record(slot, record, false)) return rc;
+  // While removals wait, the buffer is clean and holds records by the file's numbers.
+  if (slot.removalCount) record = file_record(slot, record);
   if (!buffer_holds(slot, record)) {
-    if (flush_records(slot) != DB_OK) return DB_WRITEERR;
+    if (slot.removalCount == 0 && flush_records(slot) != DB_OK) return DB_WRITEERR;
     DWORD first = record;
     if (backward) first = record > slot.recordsPerBuffer ? record + 1 - slot.recordsPerBuffer : 1;
     if (read_records(slot, first) != DB_OK || !buffer_holds(slot, record)) return DB_FAIL;
@@ -67,6 +80,7 @@ WORD read_record(DBTABLESLOT& slot, DWORD record, bool backward, LPSTR image, BY
 WORD put_record(DBTABLESLOT& slot, DWORD record, LPSTR image) {
   if (!image) return DB_FAIL;
   if (WORD rc = check_record(slot, record, true)) return rc;
+  if (WORD rc = settle_removals(slot)) return rc;
   bool joins = (slot.state == DB_STATE_APPEND || slot.state == DB_STATE_INSERT) && slot.bufferedCount > 0 &&
                record == slot.firstBuffered + slot.bufferedCount;
   if (!joins) {
@@ -129,6 +143,17 @@ WORD _DBOPEN(LPCSTR path, LPVOID* handle, LPVOID table) {
   if (!slot) return DB_FAIL;
   HFILE file = open_for_update(path);
   if (file == HFILE_ERROR) return DB_FAIL;
+  // A move that a process left half done is finished before anything is read.
+  if (finish_interrupted_move(file, path) != DB_OK) {
+    close_file(file);
+    return DB_FAIL;
+  }
+  GlobalBlock path_copy = allocate_block(std::strlen(path) + 1);
+  if (!path_copy.data) {
+    close_file(file);
+    return DB_FAIL;
+  }
+  std::memcpy(path_copy.data, path, std::strlen(path) + 1);
 
   WORD rc;
   {
@@ -165,10 +190,13 @@ WORD _DBOPEN(LPCSTR path, LPVOID* handle, LPVOID table) {
         slot->fieldCount = header.field_count;
         slot->headerLength = header.header_length;
         slot->state = DB_STATE_CLEAN;
+        slot->pathBlock = path_copy.handle;
+        slot->path = reinterpret_cast<char*>(path_copy.data);
       }
     }
   }
   if (rc != DB_OK) {
+    free_block(path_copy.handle, path_copy.data);
     close_file(file);
     return rc;
   }
@@ -181,7 +209,10 @@ WORD _DBCLOSE(LPVOID handle, LPVOID table) {
   if (!slot) return DB_FAIL;
   WORD rc = DB_OK;
   if (changes_pending(*slot) && flush_records(*slot) != DB_OK) rc = DB_WRITEERR;
-  if (slot->written) {
+  if (slot->moveLeft) {
+    // The next open finishes the move and writes the count.
+    rc = DB_WRITEERR;
+  } else if (slot->written) {
     WORD header = write_header_counts(*slot);
     if (rc == DB_OK) rc = header;
   }
@@ -249,16 +280,16 @@ WORD _DBRECALL(LPVOID handle, DWORD record, LPVOID table) { return set_deletion(
 WORD _DBRMVR(LPVOID handle, DWORD record, LPVOID table) {
   DBTABLESLOT* slot = table_slot(handle, table);
   if (!slot) return DB_FAIL;
+  if (slot->moveLeft) return DB_WRITEERR;
   if (WORD rc = check_record(*slot, record, false)) return rc;
-  if (flush_records(*slot) != DB_OK) return DB_WRITEERR;
-  slot->firstBuffered = record;
-  slot->bufferedCount = 1;
-  slot->state = DB_STATE_REMOVE;
-  WORD rc = flush_records(*slot);
-  // A removal that failed is not retried by a later flush: the table may be half moved.
-  slot->bufferedCount = 0;
-  slot->state = DB_STATE_CLEAN;
-  return rc;
+  // Pending writes go first; the removal itself waits for a flush, and the later
+  // records take their new numbers at once.
+  if (slot->state != DB_STATE_CLEAN && changes_pending(*slot) && flush_records(*slot) != DB_OK) return DB_WRITEERR;
+  if (slot->state != DB_STATE_CLEAN) {
+    slot->bufferedCount = 0;
+    slot->state = DB_STATE_CLEAN;
+  }
+  return add_removal(*slot, record);
 }
 
 }  // extern "C"

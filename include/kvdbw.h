@@ -73,6 +73,16 @@ typedef struct DBTABLESLOT {
   WORD headerLength;
   HGLOBAL bufferBlock;
   HGLOBAL fieldBlock;
+  // Removals not yet made in the file: the file's record numbers of the removed records,
+  // ascending, in a locked global block. Record numbers of calls are the file's less the
+  // removed ones before them until a flush moves the records.
+  DWORD* removals;
+  DWORD removalCount;
+  DWORD removalCapacity;
+  HGLOBAL removalBlock;
+  char* path;            // the table's path, for the journal of its moves
+  HGLOBAL pathBlock;
+  BYTE moveLeft;         // a move failed half done: the next open finishes it
 } DBTABLESLOT;
 
 // One level of an index's page stack.

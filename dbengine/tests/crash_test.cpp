@@ -1,7 +1,8 @@
 // A child process runs a long seeded series of appends, updates, memo writes and key
 // insertions with flushes between them, and is killed at a seeded write of the engine.
 // Afterwards the table, memo file and index must open and hold everything that a flush
-// reported written.
+// reported written. A second series inserts and removes records in the middle of a table,
+// so that the kill falls into moves of records and their journal.
 #include <kvdbw.h>
 
 #include "dos_file.h"
@@ -217,4 +218,182 @@ TEST(CrashTest, FlushedDataSurvivesAKilledProcess) {
     if (HasFatalFailure()) return;
   }
   EXPECT_GE(kills, 16) << "most runs end killed";
+}
+
+namespace {
+
+// Inserts and removals in the middle of a table, killed at a seeded write: the table
+// afterwards holds exactly the records of some point of the series at or after the last
+// flush the child reported, in order.
+constexpr int kMoveSteps = 160;
+constexpr int kMoveTable = 1500;
+constexpr size_t kMoveImage = 8 + 10;
+
+std::string move_image(int id) {
+  char text[kMoveImage + 1];
+  std::snprintf(text, sizeof text, "%8d%-10s", id, ("r" + std::to_string(id)).c_str());
+  return std::string(text, kMoveImage);
+}
+
+struct MoveSeries {
+  explicit MoveSeries(uint32_t seed) : random(seed) {}
+  enum Kind { kInsert, kRemove, kFlush };
+  struct Step {
+    Kind kind;
+    DWORD at;
+    int count;
+  };
+  // The step, applied to the model of the table's ids.
+  Step next(std::vector<int>& ids) {
+    unsigned r = random() % 100;
+    if (r < 40) {
+      Step s{kInsert, DWORD(1 + random() % (ids.size() + 1)), int(1 + random() % 4)};
+      for (int i = 0; i < s.count; ++i) ids.insert(ids.begin() + (s.at - 1 + i), ++last_id);
+      return s;
+    }
+    if (r < 80 && ids.size() > 4) {
+      Step s{kRemove, DWORD(1 + random() % (ids.size() - 3)), int(1 + random() % 3)};
+      ids.erase(ids.begin() + (s.at - 1), ids.begin() + (s.at - 1 + s.count));
+      return s;
+    }
+    return {kFlush, 0, 0};
+  }
+  std::mt19937 random;
+  int last_id = kMoveTable;
+};
+
+[[noreturn]] void run_move_child(const std::string& path, uint32_t seed, int kill_at, int report) {
+  g_kill_at = kill_at;
+  g_writes = 0;
+  kvdbw::set_write_observer(count_write);
+  SlotTables slots;
+  LPVOID table;
+  if (_DBOPEN(dos(path).c_str(), &table, slots.tables)) _exit(3);
+  MoveSeries series(seed);
+  std::vector<int> ids;
+  for (int i = 1; i <= kMoveTable; ++i) ids.push_back(i);
+  int id = kMoveTable;
+  for (int i = 1; i <= kMoveSteps; ++i) {
+    auto step = series.next(ids);
+    if (step.kind == MoveSeries::kInsert) {
+      for (int k = 0; k < step.count; ++k) {
+        std::string rec = move_image(++id);
+        if (_DBPUTR(table, step.at + DWORD(k), rec.data(), slots.tables)) _exit(4);
+      }
+    } else if (step.kind == MoveSeries::kRemove) {
+      for (int k = 0; k < step.count; ++k)
+        if (_DBRMVR(table, step.at, slots.tables)) _exit(5);
+    } else {
+      if (_DBFLUSH(table, slots.tables)) _exit(8);
+      if (write(report, &i, sizeof i) != sizeof i) _exit(9);
+    }
+  }
+  if (_DBCLOSE(table, slots.tables)) _exit(10);
+  int all = kMoveSteps;
+  if (write(report, &all, sizeof all) != sizeof all) _exit(9);
+  _exit(0);
+}
+
+std::vector<int> table_ids(const std::string& path) {
+  SlotTables slots;
+  LPVOID table;
+  std::vector<int> out;
+  EXPECT_EQ(_DBOPEN(dos(path).c_str(), &table, slots.tables), DB_OK);
+  if (::testing::Test::HasFailure()) return out;
+  DWORD size = 0;
+  EXPECT_EQ(_DBSIZE(table, &size, slots.tables), DB_OK);
+  for (DWORD n = 1; n <= size; ++n) {
+    char rec[kMoveImage + 1] = {};
+    BYTE deleted;
+    EXPECT_EQ(_DBGETR(table, n, rec, &deleted, slots.tables), DB_OK) << n;
+    out.push_back(std::stoi(std::string(rec, 8)));
+  }
+  EXPECT_EQ(_DBCLOSE(table, slots.tables), DB_OK);
+  return out;
+}
+
+std::vector<int> python_table_ids(const std::string& path, int& status) {
+  const char script[] = "import sys, dbf\n"
+                        "t = dbf.Table(sys.argv[1]); t.open()\n"
+                        "print(' '.join(str(int(r[0])) for r in t)); t.close()\n";
+  std::string text = run_tool({"/usr/bin/python3", "-c", script, path}, status);
+  std::vector<int> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find_first_of(" \n", at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) out.push_back(std::stoi(text.substr(at, end - at)));
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(CrashTest, KilledInsertsAndRemovalsLoseNothing) {
+  const std::string folder = test_folder();
+  const bool python = tool_works({"/usr/bin/python3", "-c", "import dbf"});
+  std::mt19937 seeds(20261227);
+  int kills = 0;
+  for (int run = 0; run < 30; ++run) {
+    const uint32_t seed = seeds();
+    const int kill_at = 1 + int(seeds() % 900);
+    SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed) + ", killed at write " +
+                 std::to_string(kill_at));
+    const std::string path = folder + "/m.dbf";
+    const DBFIELDDEF fields[] = {field("ID", 'N', 8), field("NAME", 'C', 10)};
+    ASSERT_EQ(_DBCREAT(dos(path).c_str(), 2, fields), DB_OK);
+    {
+      SlotTables slots;
+      LPVOID table;
+      ASSERT_EQ(_DBOPEN(dos(path).c_str(), &table, slots.tables), DB_OK);
+      for (int i = 1; i <= kMoveTable; ++i) {
+        std::string rec = move_image(i);
+        ASSERT_EQ(_DBPUTR(table, DWORD(i), rec.data(), slots.tables), DB_OK);
+      }
+      ASSERT_EQ(_DBCLOSE(table, slots.tables), DB_OK);
+    }
+
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipe_fds[0]);
+      run_move_child(path, seed, kill_at, pipe_fds[1]);
+    }
+    close(pipe_fds[1]);
+    int safe = 0, reported;
+    while (read(pipe_fds[0], &reported, sizeof reported) == sizeof reported) safe = reported;
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) {
+      ASSERT_EQ(WTERMSIG(status), SIGKILL);
+      ++kills;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      ASSERT_EQ(safe, kMoveSteps);
+    }
+
+    const std::vector<int> now = table_ids(path);
+    if (HasFatalFailure() || HasFailure()) return;
+    // The table is the model at some step at or after the last reported flush.
+    MoveSeries series(seed);
+    std::vector<int> model;
+    for (int i = 1; i <= kMoveTable; ++i) model.push_back(i);
+    bool found = safe == 0 && now == model;
+    for (int i = 1; i <= kMoveSteps && !found; ++i) {
+      series.next(model);
+      if (i >= safe && now == model) found = true;
+    }
+    ASSERT_TRUE(found) << "records: " << now.size() << ", last flush reported at step " << safe;
+    if (python && run % 4 == 0) {
+      int tool_status;
+      EXPECT_EQ(python_table_ids(path, tool_status), now);
+      EXPECT_EQ(tool_status, 0);
+    }
+  }
+  EXPECT_GE(kills, 20) << "most runs end killed";
 }
