@@ -119,28 +119,34 @@ std::optional<Reply> decode_reply(std::span<const uint8_t> body) {
   return Reply{RequestKind(kind & ~kReplyBit), value};
 }
 
-Crossing crossing_of(UINT message, LPARAM lParam) {
+Crossing crossing_of(UINT message, LPARAM) {
+  // Only messages whose parameters are known here cross; any other may carry a pointer
+  // into the sender's memory, which means nothing (or harm) in the receiver.
   switch (message) {
+    // lParam: a NUL-terminated string, or null (WM_WININICHANGE).
     case WM_SETTEXT:
+    case WM_WININICHANGE:
+    case WM_DEVMODECHANGE:
     case kHandOverCommandLine:
       return Crossing::text;
-    // Messages whose lParam points at a record of this process.
-    case WM_CREATE:
-    case WM_NCCREATE:
-    case WM_GETTEXT:
-    case WM_GETMINMAXINFO:
-    case WM_WINDOWPOSCHANGING:
-    case WM_WINDOWPOSCHANGED:
-    case WM_NCCALCSIZE:
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-    case WM_DELETEITEM:
-    case WM_COMPAREITEM:
-    case WM_DROPFILES:
+    // Parameters that are numbers, flags or window handles.
+    case WM_NULL:
+    case WM_CLOSE:
+    case WM_QUERYENDSESSION:
+    case WM_ENDSESSION:
+    case WM_ACTIVATEAPP:
+    case WM_SHOWWINDOW:
+    case WM_ENABLE:
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_FONTCHANGE:
+    case WM_SYSCOLORCHANGE:
+    case WM_TIMECHANGE:
+    case WM_PALETTECHANGED:
+      return Crossing::number;
+    default:
       return Crossing::refused;
   }
-  // A long parameter as Windows 3.x has it is 32 bits; anything wider is a pointer.
-  return lParam == LPARAM(int32_t(lParam)) ? Crossing::number : Crossing::refused;
 }
 
 }  // namespace w16::session

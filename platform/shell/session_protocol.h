@@ -55,9 +55,11 @@ std::vector<uint8_t> encode_reply(const Reply& reply);
 std::optional<Request> decode_request(std::span<const uint8_t> body);
 std::optional<Reply> decode_reply(std::span<const uint8_t> body);
 
-// Which messages cross, and how: a string lParam, a 32-bit number, or not at all.
+// Which messages cross, and how: a string lParam (copied, at most kMaxText bytes), a
+// 32-bit number, or not at all. Only an allow-list of messages whose parameters are
+// known crosses; every other message is refused, whatever its lParam.
 enum class Crossing { text, number, refused };
-Crossing crossing_of(UINT message, LPARAM lParam);
+Crossing crossing_of(UINT message, LPARAM lParam = 0);
 
 }  // namespace w16::session
 

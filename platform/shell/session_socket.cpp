@@ -5,6 +5,11 @@
 // checks that the listener runs as the same user (the listener checks the client too),
 // sends one request and reads one reply. While a client waits, it answers requests that
 // arrive for its own windows, so two processes sending to each other never deadlock.
+//
+// The listener never waits for a peer: the descriptor the message loop polls is an epoll
+// set of the listening socket and every connection whose request is still arriving, and
+// each call of serve_pending takes only the bytes already there. A request must arrive
+// whole within kFrameDeadlineMs of the connection, or it is dropped.
 #include "shell/session.h"
 
 #include <w16/kernel_text.h>
@@ -14,10 +19,14 @@
 #include "shell/session_protocol.h"
 
 #include <cerrno>
+#include <chrono>
+#include <map>
 #include <cstring>
 #include <dirent.h>
+#include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -27,10 +36,12 @@ namespace w16::session {
 
 namespace {
 
-// A peer has this long between the bytes of one frame, and a request this long to be
-// answered, before the connection is dropped.
-constexpr int kFrameWaitMs = 2000;
+// A frame must arrive whole within this long, and a request be answered within the
+// other, before the connection is dropped.
+constexpr int kFrameDeadlineMs = 2000;
 constexpr int kReplyWaitMs = 60000;
+// Connections whose request is still arriving; beyond this the oldest is dropped.
+constexpr size_t kMaxPending = 16;
 
 class Fd {
  public:
@@ -66,6 +77,7 @@ bool peer_ok(int fd) {
 }
 
 bool wait_for(int fd, short events, int ms) {
+  if (ms <= 0) return false;
   pollfd p{fd, events, 0};
   int r;
   do r = poll(&p, 1, ms);
@@ -73,48 +85,85 @@ bool wait_for(int fd, short events, int ms) {
   return r > 0 && (p.revents & (events | POLLHUP));
 }
 
+using Clock = std::chrono::steady_clock;
+
+int ms_until(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? int(left.count()) : 0;
+}
+
 bool write_all(int fd, const std::vector<uint8_t>& bytes) {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kFrameDeadlineMs);
   size_t at = 0;
   while (at < bytes.size()) {
-    ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+    ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN && wait_for(fd, POLLOUT, kFrameWaitMs)) continue;
+    if (n < 0 && errno == EAGAIN && wait_for(fd, POLLOUT, ms_until(deadline))) continue;
     if (n <= 0) return false;
     at += size_t(n);
   }
   return true;
 }
 
-bool read_exact(int fd, uint8_t* into, size_t size) {
-  size_t at = 0;
-  while (at < size) {
-    if (!wait_for(fd, POLLIN, kFrameWaitMs)) return false;
-    ssize_t n = recv(fd, into + at, size - at, 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return false;
-    at += size_t(n);
-  }
-  return true;
-}
+// A frame being read: the length, then the body. Bytes are taken as they come.
+struct FrameReader {
+  std::vector<uint8_t> bytes;
 
-// One frame's body; empty when the peer stops early or announces a body out of bounds.
-std::optional<std::vector<uint8_t>> read_frame(int fd) {
-  uint8_t head[4];
-  if (!read_exact(fd, head, 4)) return std::nullopt;
-  uint32_t size = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
-                  uint32_t(head[3]) << 24;
-  if (size == 0 || size > kMaxBody) return std::nullopt;
-  std::vector<uint8_t> body(size);
-  if (!read_exact(fd, body.data(), size)) return std::nullopt;
-  return body;
+  // The body's length once the head is in; 0 while it is not, or when it is out of
+  // bounds (then bad() tells).
+  uint32_t body_size() const {
+    if (bytes.size() < 4) return 0;
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
+  }
+  bool bad() const { return bytes.size() >= 4 && (body_size() == 0 || body_size() > kMaxBody); }
+  size_t wanted() const { return bytes.size() < 4 ? 4 - bytes.size() : 4 + body_size() - bytes.size(); }
+  bool whole() const { return bytes.size() >= 4 && !bad() && wanted() == 0; }
+  std::vector<uint8_t> body() const { return {bytes.begin() + 4, bytes.end()}; }
+
+  // Takes what has arrived without waiting; false when the peer closed or failed.
+  bool take(int fd) {
+    while (!whole() && !bad()) {
+      size_t at = bytes.size();
+      size_t want = wanted();
+      bytes.resize(at + want);
+      ssize_t n = recv(fd, bytes.data() + at, want, MSG_DONTWAIT);
+      bytes.resize(at + (n > 0 ? size_t(n) : 0));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return true;
+      if (n <= 0) return false;
+    }
+    return true;
+  }
+};
+
+// One frame's body, waiting for it until the deadline; empty when the peer stops early,
+// is too slow, or announces a body out of bounds.
+std::optional<std::vector<uint8_t>> read_frame(int fd, Clock::time_point deadline) {
+  FrameReader frame;
+  for (;;) {
+    if (!frame.take(fd) || frame.bad()) return std::nullopt;
+    if (frame.whole()) return frame.body();
+    int left = ms_until(deadline);
+    if (left == 0 || !wait_for(fd, POLLIN, left)) return std::nullopt;
+  }
 }
 
 // --- the listener ---
 
+// A connection whose request is still arriving.
+struct PendingConnection {
+  Fd fd;
+  FrameReader frame;
+  Clock::time_point deadline;
+};
+
 struct Listener {
   Fd fd;
+  Fd set;  // epoll: the listening socket and the pending connections
   std::string path;
   bool tried = false;
+  std::map<int, PendingConnection> pending;
   ~Listener() {
     if (fd) unlink(path.c_str());
   }
@@ -123,6 +172,21 @@ struct Listener {
 Listener& listener() {
   static Listener l;
   return l;
+}
+
+bool watch(Listener& l, int fd) {
+  epoll_event e{};
+  e.events = EPOLLIN;
+  e.data.fd = fd;
+  return epoll_ctl(l.set.get(), EPOLL_CTL_ADD, fd, &e) == 0;
+}
+
+// Takes a connection out of the set; the caller owns it.
+PendingConnection take_pending(Listener& l, std::map<int, PendingConnection>::iterator it) {
+  epoll_ctl(l.set.get(), EPOLL_CTL_DEL, it->first, nullptr);
+  PendingConnection c = std::move(it->second);
+  l.pending.erase(it);
+  return c;
 }
 
 void start_listening(Listener& l) {
@@ -143,8 +207,19 @@ void start_listening(Listener& l) {
       unlink(path.c_str());
       return;
     }
+    Fd set(epoll_create1(EPOLL_CLOEXEC));
+    if (!set) {
+      unlink(path.c_str());
+      return;
+    }
     l.fd = std::move(fd);
+    l.set = std::move(set);
     l.path = path;
+    if (!watch(l, l.fd.get())) {
+      unlink(path.c_str());
+      l.fd = Fd();
+      l.set = Fd();
+    }
     return;
   }
 }
@@ -185,11 +260,9 @@ bool acceptable(const Request& q) {
                                     (c == Crossing::text && q.lparam == 0));
 }
 
-void serve_connection(int fd) {
-  if (!peer_ok(fd)) return;
-  std::optional<std::vector<uint8_t>> body = read_frame(fd);
-  if (!body) return;
-  std::optional<Request> q = decode_request(*body);
+// Answers one whole request.
+void serve_request(int fd, const std::vector<uint8_t>& body) {
+  std::optional<Request> q = decode_request(body);
   if (!q) return;
   uint32_t value = 0;
   switch (q->kind) {
@@ -256,7 +329,7 @@ std::optional<uint32_t> exchange(const std::string& path, const Request& q) {
   if (frame.empty()) return std::nullopt;
   Fd fd = connect_to(path);
   if (!fd || !write_all(fd.get(), frame)) return std::nullopt;
-  int own = listener().fd ? listener().fd.get() : -1;
+  int own = listener().set ? listener().set.get() : -1;
   for (int waited = 0; waited < kReplyWaitMs;) {
     pollfd p[2] = {{fd.get(), POLLIN, 0}, {own, POLLIN, 0}};
     int r = poll(p, own >= 0 ? 2 : 1, 100);
@@ -267,7 +340,8 @@ std::optional<uint32_t> exchange(const std::string& path, const Request& q) {
       continue;
     }
     if (p[0].revents) {
-      std::optional<std::vector<uint8_t>> body = read_frame(fd.get());
+      std::optional<std::vector<uint8_t>> body =
+          read_frame(fd.get(), Clock::now() + std::chrono::milliseconds(kFrameDeadlineMs));
       if (!body) return std::nullopt;
       std::optional<Reply> reply = decode_reply(*body);
       if (!reply || reply->kind != q.kind) return std::nullopt;
@@ -323,8 +397,9 @@ std::optional<Request> message_request(RequestKind kind, UINT msg, WPARAM wParam
   switch (crossing_of(msg, lParam)) {
     case Crossing::text:
       if (lParam) {
+        const char* text = reinterpret_cast<const char*>(lParam);
         q.lparam_is_text = true;
-        q.text = reinterpret_cast<const char*>(lParam);
+        q.text.assign(text, strnlen(text, kMaxText));
       }
       break;
     case Crossing::number:
@@ -344,20 +419,46 @@ int listen_fd() {
     l.tried = true;
     start_listening(l);
   }
-  return l.fd ? l.fd.get() : -1;
+  return l.set ? l.set.get() : -1;
 }
 
 void serve_pending() {
-  int fd = listen_fd();
-  if (fd < 0) return;
+  if (listen_fd() < 0) return;
+  Listener& l = listener();
+  // New connections join the set; a peer of another user is dropped at once.
   for (;;) {
-    Fd conn(accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
+    Fd conn(accept4(l.fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!conn) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;
+      break;
     }
-    serve_connection(conn.get());
+    if (!peer_ok(conn.get())) continue;
+    if (l.pending.size() >= kMaxPending) {
+      auto oldest = std::min_element(l.pending.begin(), l.pending.end(), [](auto& a, auto& b) {
+        return a.second.deadline < b.second.deadline;
+      });
+      take_pending(l, oldest);
+    }
+    int fd = conn.get();
+    if (!watch(l, fd)) continue;
+    l.pending[fd] = {std::move(conn), {},
+                     Clock::now() + std::chrono::milliseconds(kFrameDeadlineMs)};
   }
+  // The bytes that have arrived; whole requests are taken out before any is answered,
+  // since answering runs window procedures that may come back here.
+  std::vector<PendingConnection> ready;
+  Clock::time_point now = Clock::now();
+  for (auto it = l.pending.begin(); it != l.pending.end();) {
+    PendingConnection& c = it->second;
+    bool alive = c.frame.take(c.fd.get()) && !c.frame.bad();
+    auto next = std::next(it);
+    if (alive && c.frame.whole())
+      ready.push_back(take_pending(l, it));
+    else if (!alive || now >= c.deadline)
+      take_pending(l, it);  // closed, garbled or too slow: dropped
+    it = next;
+  }
+  for (PendingConnection& c : ready) serve_request(c.fd.get(), c.frame.body());
 }
 
 HWND find_remote_window(LPCSTR class_name, LPCSTR title) {

@@ -381,7 +381,9 @@ TEST(Arcs, HugeScaledShapesDrawOnlyWhatTheDcShows) {
       with(canvas.dc, pen, brush, [&] { c.draw(canvas.dc); });
       SetMapMode(canvas.dc, MM_TEXT);
       EXPECT_EQ(canvas.count(RGB(255, 255, 255)) + canvas.count(RGB(0, 0, 0)), 16 * 16);
-      if (std::string(c.name) == "ellipse") EXPECT_EQ(canvas.count(RGB(0, 0, 0)), 16 * 16);
+      if (std::string(c.name) == "ellipse") {
+        EXPECT_EQ(canvas.count(RGB(0, 0, 0)), 16 * 16);
+      }
     }
   }
 }

@@ -96,10 +96,17 @@ TEST(SessionProtocol, OnlyTextAndNumbersCross) {
   const Case cases[] = {
       {kHandOverCommandLine, LPARAM("C:\\X.KDF"), Crossing::text},
       {WM_SETTEXT, LPARAM("Title"), Crossing::text},
+      {WM_WININICHANGE, LPARAM("intl"), Crossing::text},
       {WM_CLOSE, 0, Crossing::number},
-      {WM_USER + 7, -1, Crossing::number},
-      {WM_USER + 7, 0x7FFFFFFF, Crossing::number},
+      {WM_COMMAND, 0x10005, Crossing::number},
+      // Messages whose parameters are not known here never cross, number or not: the
+      // receiver could take any of them for a pointer.
+      {WM_USER + 7, -1, Crossing::refused},
+      {WM_USER + 7, 0x1000, Crossing::refused},
       {WM_USER + 7, reinterpret_cast<LPARAM>(&local), Crossing::refused},
+      {1031, 0x1000, Crossing::refused},  // the frame's own messages take pointers
+      {2032, 0x1000, Crossing::refused},
+      {3024, 0x1000, Crossing::refused},
       {WM_GETTEXT, 0, Crossing::refused},
       {WM_GETMINMAXINFO, 0, Crossing::refused},
       {WM_DROPFILES, 0, Crossing::refused},

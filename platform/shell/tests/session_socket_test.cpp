@@ -51,8 +51,12 @@ LRESULT record_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     g_received.texts.push_back(l ? reinterpret_cast<const char*>(l) : "(null)");
     return 7;
   }
-  if (m == WM_USER + 9) {
+  if (m == WM_COMMAND) {
     g_received.numbers.push_back(l);
+    return 0;
+  }
+  if (m == WM_WININICHANGE) {
+    g_received.texts.push_back(l ? reinterpret_cast<const char*>(l) : "(null)");
     return 0;
   }
   return DefWindowProc(h, m, w, l);
@@ -195,6 +199,99 @@ TEST_F(OwnListener, GarbageIsDroppedAndTheListenerGoesOn) {
   DestroyWindow(w);
 }
 
+// A request for a message off the allow-list is refused however its lParam came: the
+// window procedure would take the number for a pointer.
+TEST_F(OwnListener, OnlyKnownMessagesReachTheWindow) {
+  HWND w = make_window("KvKnown", "Known", record_proc);
+  ASSERT_TRUE(w);
+  g_received = {};
+  struct Case {
+    UINT message;
+    bool text;
+    uint32_t value;
+    bool delivered;
+  };
+  const Case kCases[] = {
+      {WM_WININICHANGE, false, 0x1000, false},  // a number where a string belongs
+      {WM_USER + 9, false, 0x1000, false},
+      {1031, false, 0x1000, false},
+      {WM_WININICHANGE, true, 0, true},
+      {WM_WININICHANGE, false, 0, true},  // null: no section named
+      {WM_COMMAND, false, 0x1000, true},
+  };
+  for (const Case& c : kCases) {
+    Request send;
+    send.kind = RequestKind::send;
+    send.window = w;
+    send.message = c.message;
+    send.lparam_is_text = c.text;
+    send.text = "intl";
+    send.lparam = int32_t(c.value);
+    size_t before = g_received.texts.size() + g_received.numbers.size();
+    std::vector<uint8_t> reply = exchange(encode_request(send));
+    EXPECT_EQ(reply.size(), 9u) << c.message;
+    EXPECT_EQ(g_received.texts.size() + g_received.numbers.size() - before, c.delivered ? 1u : 0u)
+        << c.message;
+  }
+  EXPECT_EQ(g_received.texts, (std::vector<std::string>{"intl", "(null)"}));
+  DestroyWindow(w);
+}
+
+// The listener takes the bytes that have come and goes back to the message loop: a
+// request that arrives in pieces is answered once whole, and one that takes longer than
+// the frame's deadline is dropped.
+TEST_F(OwnListener, ARequestInPiecesNeverHoldsTheLoop) {
+  HWND w = make_window("KvPieces", "Pieces", record_proc);
+  ASSERT_TRUE(w);
+  Request find;
+  find.kind = RequestKind::find;
+  find.has_class = true;
+  find.class_name = "KVPIECES";
+  std::vector<uint8_t> frame = encode_request(find);
+  auto connect_peer = [&] {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    socket_path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    return fd;
+  };
+  auto readable = [](int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, ms) == 1;
+  };
+
+  int fd = connect_peer();
+  ASSERT_EQ(write(fd, frame.data(), 3), 3);
+  serve_pending();
+  EXPECT_FALSE(readable(fd, 0)) << "no answer to half a frame, and the line is kept";
+  ASSERT_EQ(write(fd, frame.data() + 3, frame.size() - 3), ssize_t(frame.size() - 3));
+  serve_pending();
+  ASSERT_TRUE(readable(fd, 1000));
+  uint8_t reply[16];
+  EXPECT_EQ(read(fd, reply, sizeof reply), 9);
+  EXPECT_EQ(reply[5] | reply[6] << 8, w);
+  close(fd);
+
+  // A byte now and then keeps no connection beyond the deadline. Once dropped, the
+  // peer's writes fail.
+  fd = connect_peer();
+  auto put = [&](size_t at, size_t n) { send(fd, frame.data() + at, n, MSG_NOSIGNAL); };
+  put(0, 1);
+  serve_pending();
+  for (size_t at = 1; at < 6; ++at) {
+    usleep(450 * 1000);
+    put(at, 1);
+    serve_pending();
+  }
+  put(6, frame.size() - 6);
+  serve_pending();
+  ASSERT_TRUE(readable(fd, 1000));
+  EXPECT_LE(read(fd, reply, sizeof reply), 0) << "dropped without an answer";
+  close(fd);
+  DestroyWindow(w);
+}
+
 TEST(Session, NothingIsFoundWhenNoOtherProcessListens) {
   private_session();
   start_screen();
@@ -213,7 +310,7 @@ LRESULT peer_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     g_received.texts.push_back(reinterpret_cast<const char*>(l));
     HWND parent = find_remote_window("kvsessionparent", "SESSION PARENT");
     if (!parent) return 1;
-    post_remote(parent, WM_USER + 9, 0, 99);
+    post_remote(parent, WM_COMMAND, 0, 99);
     return 1000 + send_remote(parent, kHandOverCommandLine, 0, LPARAM("back from the peer"));
   }
   return DefWindowProc(h, m, w, l);
