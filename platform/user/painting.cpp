@@ -144,10 +144,14 @@ void after_paint_dispatch(HWND hwnd, unsigned mark) {
   w->nc_pending = false;
 }
 
-Region visible_region(const Window* w, bool client) {
+namespace {
+
+Region visible_area(const Window* w, bool client, bool clip_children) {
   if (!w || !is_really_visible(w)) return {};
   if (client && (w->cls->style & CS_PARENTDC) && (w->style & WS_CHILD)) {
-    if (Window* p = find_window(w->parent)) return visible_region(p, true);
+    // The parent's visible region, as if the parent did not clip its children: with
+    // WS_CLIPCHILDREN taken into account the control could not draw on itself.
+    if (Window* p = find_window(w->parent)) return visible_area(p, true, false);
   }
   Region v(client ? client_in_surface(w) : rect_in_surface(w));
   // Clipped by each ancestor's client area and, where asked, by the siblings above.
@@ -166,7 +170,7 @@ Region visible_region(const Window* w, bool client) {
     v.intersect(client_in_surface(p));
     at = p;
   }
-  if (w->style & WS_CLIPCHILDREN) {
+  if (clip_children && (w->style & WS_CLIPCHILDREN)) {
     for (HWND h : w->children) {
       Window* c = find_window(h);
       if (c && (c->style & WS_VISIBLE)) v.subtract(rect_in_surface(c));
@@ -174,6 +178,10 @@ Region visible_region(const Window* w, bool client) {
   }
   return v;
 }
+
+}  // namespace
+
+Region visible_region(const Window* w, bool client) { return visible_area(w, client, true); }
 
 void ensure_surface(Window* w) {
   if (!w) return;

@@ -87,6 +87,24 @@ LRESULT child_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefMDIChildProc(hwnd, msg, wParam, lParam);
 }
 
+// A document as a program's is: an edit with a scroll bar filling the client area, given
+// the focus with the child.
+LRESULT edit_doc_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CREATE:
+      CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL | ES_AUTOVSCROLL,
+                   0, 0, 10, 10, hwnd, HMENU(1), 0, nullptr);
+      return 0;
+    case WM_SIZE:
+      MoveWindow(GetDlgItem(hwnd, 1), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      break;
+    case WM_SETFOCUS:
+      SetFocus(GetDlgItem(hwnd, 1));
+      return 0;
+  }
+  return DefMDIChildProc(hwnd, msg, wParam, lParam);
+}
+
 class Mdi : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,6 +125,9 @@ class Mdi : public ::testing::Test {
     RegisterClass(&wc);
     wc.lpfnWndProc = stub_child_proc;
     wc.lpszClassName = "MdiStubDoc";
+    RegisterClass(&wc);
+    wc.lpfnWndProc = edit_doc_proc;
+    wc.lpszClassName = "MdiEditDoc";
     RegisterClass(&wc);
     focus_order.clear();
     child_names.clear();
@@ -463,3 +484,70 @@ TEST_F(Mdi, NewChildOfAMaximisedOneIsMaximisedToo) {
 }
 
 }  // namespace
+
+// Where a window's client area lies on the screen.
+RECT client_on_screen(HWND h) {
+  RECT r;
+  GetClientRect(h, &r);
+  MapWindowPoints(h, 0, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+RECT caption_on_screen(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  int frame = GetSystemMetrics(SM_CYFRAME);
+  return {int16_t(r.left + frame + 20), int16_t(r.top + frame), int16_t(r.right - frame - 40),
+          int16_t(r.top + frame + GetSystemMetrics(SM_CYCAPTION) - 2)};
+}
+
+TEST_F(Mdi, ChildrenOfTheLowerDocumentsStayBehindTheTopOne) {
+  HWND docs[3];
+  for (int i = 0; i < 3; ++i) docs[i] = make_child(("Document " + std::to_string(i + 1)).c_str(), "MdiEditDoc");
+  pump();
+  DWORD white = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+  DWORD active = GetSysColor(COLOR_ACTIVECAPTION);
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    HWND top = active_child();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(GetWindow(client, GW_CHILD), top) << "the active child is the top one";
+    HWND top_edit = GetDlgItem(top, 1);
+    RECT inside = client_on_screen(top_edit);
+    // The top edit's text area is all its own: no scroll bar or frame of a lower document.
+    RECT text_area = inside;
+    text_area.right = int16_t(text_area.right - GetSystemMetrics(SM_CXVSCROLL) - 1);
+    int pixels = (text_area.right - text_area.left) * (text_area.bottom - text_area.top);
+    EXPECT_EQ(count_pixels(text_area, white) + count_pixels(text_area, text), pixels);
+    // Exactly one caption is drawn active, and the focus is in that child.
+    for (HWND d : docs)
+      EXPECT_EQ(count_pixels(caption_on_screen(d), active) > 0, d == top) << GetDlgCtrlID(d);
+    EXPECT_EQ(GetFocus(), top_edit);
+  };
+  check("three documents made");
+  // Typing shows in the top document.
+  RECT inside = client_on_screen(GetDlgItem(docs[2], 1));
+  int before = count_pixels(inside, text);
+  w16_host_type("Typed text");
+  pump();
+  EXPECT_GT(count_pixels(inside, text), before) << "the typed text is drawn";
+  SendMessage(client, WM_MDICASCADE, 0, 0);
+  pump();
+  check("cascaded");
+  SendMessage(client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+  pump();
+  check("tiled");
+  // Tiled, every document shows whole: each edit's text area holds only its own pixels.
+  for (HWND d : docs) {
+    RECT r = client_on_screen(GetDlgItem(d, 1));
+    r.right = int16_t(r.right - GetSystemMetrics(SM_CXVSCROLL) - 1);
+    int all = (r.right - r.left) * (r.bottom - r.top);
+    EXPECT_EQ(count_pixels(r, white) + count_pixels(r, text), all) << GetDlgCtrlID(d);
+  }
+  SendMessage(client, WM_MDIACTIVATE, WPARAM(docs[0]), 0);
+  pump();
+  check("the first activated");
+  SendMessage(client, WM_MDICASCADE, 0, 0);
+  pump();
+  check("cascaded again");
+}
