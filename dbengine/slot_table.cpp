@@ -5,10 +5,14 @@
 namespace kvdbw {
 namespace {
 
+// A slot table at an address its slots cannot live at is refused, before any of its
+// fields is read.
+bool aligned(LPVOID table) { return reinterpret_cast<uintptr_t>(table) % DB_SLOTTABLE_ALIGN == 0; }
+
 // The slot at a handle that lies on a slot boundary of the table, or null.
 template <typename Slot>
 Slot* slot_at(LPVOID handle, LPVOID table) {
-  if (!handle || !table) return nullptr;
+  if (!handle || !table || !aligned(table)) return nullptr;
   auto h = reinterpret_cast<uintptr_t>(handle);
   auto t = reinterpret_cast<uintptr_t>(table);
   if (h < t) return nullptr;
@@ -19,7 +23,7 @@ Slot* slot_at(LPVOID handle, LPVOID table) {
 
 template <typename Slot, typename InUse>
 Slot* first_free(LPVOID table, InUse in_use) {
-  if (!table) return nullptr;
+  if (!table || !aligned(table)) return nullptr;
   auto* slots = static_cast<Slot*>(table);
   for (int i = 0; i < DB_SLOTS; ++i)
     if (!in_use(slots[i])) return &slots[i];

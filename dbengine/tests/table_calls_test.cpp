@@ -399,3 +399,18 @@ TEST_F(TableTest, MovesSpanSeveralBlocks) {
   auto bytes = file_bytes(path);
   EXPECT_EQ(bytes[98 + size_t(records - 1) * 19], 0x1A);
 }
+
+TEST_F(TableTest, SlotTablesAtAnOddAddressAreRefused) {
+  LPVOID table = make_table(2);
+  alignas(8) static uint8_t raw[DB_INDEX_SLOTTABLE_BYTES + 1];
+  LPVOID odd = raw + 1, h = nullptr;
+  EXPECT_EQ(_DBOPEN(dos(path).c_str(), &h, odd), DB_FAIL);
+  EXPECT_EQ(_DBIOPEN(dos(folder + "/none.ndx").c_str(), &h, odd), DB_FAIL);
+  EXPECT_EQ(_DBMOPEN(dos(folder + "/none.dbt").c_str(), &h, odd), DB_FAIL);
+  EXPECT_EQ(__DBFOFF(odd, odd), 1);
+  EXPECT_EQ(__NDXOFF(odd, odd), 1);
+  EXPECT_EQ(__DBTOFF(odd, odd), 1);
+  DWORD size;
+  EXPECT_EQ(_DBSIZE(odd, &size, odd), DB_FAIL);
+  EXPECT_EQ(_DBCLOSE(table, slots.tables), DB_OK);
+}
