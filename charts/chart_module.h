@@ -20,6 +20,8 @@ struct ChartModule {
   bool no_marks = false;     // selection marks are not drawn
   bool metafile = false;     // a metafile is recorded: no visibility tests, no clipping
   HWND current_window = 0;   // the chart window the wait cursor shows over
+  // Chart data read carries the face-table header word (0 for data of version-1000 files).
+  bool faces_with_word = true;
   // Bits 0 to 9 enable the commands 7115 to 7124 for the current chart.
   uint16_t enable_mask = 0;
   // The selection mark: its bitmap and its size in pixels.
