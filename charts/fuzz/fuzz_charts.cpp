@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       GlobalFree(block);
       if (data[0] % 3 == 1) return 0;
-      while (r.left() >= 3) {
+      while (r.ok && r.left() >= 3) {
         const size_t at = r.u16();
         const uint8_t v = r.u8();
         if (at < bytes.size()) bytes[at] ^= v;

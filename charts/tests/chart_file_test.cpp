@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -30,20 +31,24 @@ namespace fs = std::filesystem;
 class ChartFile : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(std::getenv("W16_HOME")) / "charts";
+    // Drive C: of the test's layer home.
+    folder_ = fs::path(std::getenv("W16_HOME")) / "drive_c" / "CHARTS";
     fs::create_directories(folder_);
   }
   std::string dos(const std::string& name) const {
-    std::string d = "Z:" + (folder_ / name).string();
-    for (char& c : d) c = c == '/' ? '\\' : c;
-    return d;
+    return "C:\\CHARTS\\" + name;
+  }
+  // The layer keeps DOS names in lower case on the host.
+  static std::string host_name(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
   }
   std::vector<uint8_t> host_bytes(const std::string& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
+    std::ifstream in(folder_ / host_name(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
   void put_host(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(folder_ / name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(folder_ / host_name(name), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   // A chart with two faces in its table.
@@ -249,7 +254,7 @@ TEST_F(ChartFile, FailedWriteLeavesTheOldFile) {
   w16_limit_written_bytes(-1);
   EXPECT_EQ(host_bytes("KEEP.CHT"), old);
   int left = 0;
-  for (const auto& entry : fs::directory_iterator(folder_)) left += entry.path().extension() == ".TMP";
+  for (const auto& entry : fs::directory_iterator(folder_)) left += entry.path().extension() == ".tmp";
   EXPECT_EQ(left, 0) << "nothing is left beside the file";
   EXPECT_TRUE(write_chart_file(dos("KEEP.CHT").c_str(), block, ChartReference{}));
   EXPECT_NE(host_bytes("KEEP.CHT"), old);
