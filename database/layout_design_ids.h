@@ -1,5 +1,62 @@
 // Resource ids of the layout designers' strings and dialogs.
 #pragma once
 
+// Strings.
+#define IDS_EDIT_FIELD_CAPTION 37
+#define IDS_EDIT_TEXT_CAPTION 38
+#define IDS_EDIT_HEADER_CAPTION 39
+#define IDS_EDIT_FOOTER_CAPTION 40
+#define IDS_TYPE_CHARACTER 96  // to 100: the type list, in type-code order
+#define IDS_LABEL_DECIMALS 101
+#define IDS_LABEL_LINES 102
+#define IDS_INDEX_NONE 120
+#define IDS_BAD_QUALIFIER 308
+#define IDS_SIZE_TOO_SMALL 309
+#define IDS_BAD_FIELD_NAME 310
+#define IDS_BAD_SIZE 311
+#define IDS_BAD_NUMERIC_SIZE 312
 #define IDS_OUTSIDE_VISIBLE 325
 #define IDS_MAXIMUM_FIELDS 332
+#define IDS_NOTHING_TO_EDIT 400  // + the kind
+
+// Dialogs: Define Text, Edit, Position, Grids and Rulers; "FIELDDEFS" and "DBFNAMES" by name.
+#define IDD_DEFINE_TEXT 13
+#define IDD_GRID_RULER 19
+#define IDD_EDIT_OBJECTS 22
+#define IDD_POSITION 24
+
+#define IDC_DELETE 4
+#define IDC_HELP_BUTTON 777
+
+#define IDC_TEXT_EDIT 100
+
+#define IDC_OBJECT_LIST 251
+#define IDC_EDIT_DEFINITION 3
+#define IDC_EDIT_POSITION 4
+
+#define IDC_POS_WIDTH 100
+#define IDC_POS_HEIGHT 101
+#define IDC_POS_HORIZONTAL 102
+#define IDC_POS_VERTICAL 103
+#define IDC_POS_SIZE_GROUP 200
+#define IDC_POS_WIDTH_LABEL 201
+#define IDC_POS_HEIGHT_LABEL 202
+
+#define IDC_VERTICAL_RULER 101
+#define IDC_HORIZONTAL_RULER 102
+#define IDC_VERTICAL_GRID 103
+#define IDC_HORIZONTAL_GRID 104
+
+#define IDC_FIELD_NAME 100
+#define IDC_FIELD_TYPE 101
+#define IDC_FIELD_SIZE 102
+#define IDC_FIELD_DECIMALS 103
+#define IDC_FIELD_QUALIFIER 104
+#define IDC_FIELD_DECIMALS_LABEL 110
+
+#define IDC_INDEX_DATABASE 301
+#define IDC_INDEX_FIRST 304
+#define IDC_INDEX_SECOND 306
+#define IDC_INDEX_THIRD 308
+#define IDC_INDEX_OK 310
+#define IDC_INDEX_CANCEL 311

@@ -148,6 +148,11 @@ constexpr long kComputedDateFormat = 15;
 // current order.
 void recalculateComputedFields(DBCONTEXT* c);
 
+// ---- Checking a qualifier --------------------------------------------------------------
+
+// -1 for an empty text, -2 when it does not tokenise or compile, 0 when it is valid.
+int checkQualifier(const char* text);
+
 // ---- The end-of-definition check -------------------------------------------------------
 
 // 1 save, 0 do not save, -1 cancel. Each qualifier that names a word that is neither a

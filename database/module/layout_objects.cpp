@@ -348,8 +348,12 @@ void resizeByHandle(HWND window, const LayoutObject& object, RECT* rect, POINT p
   drawHandles(window, 0, old, nullptr);
   *rect = next;
   storeObjectRect(object, toDocument(next, scrollsVertically(object.kind)));
-  drawDragFrame(window, POINT{old.left, old.top}, POINT{old.right, old.bottom},
+  // The first step has no frame on the screen yet.
+  const RECT shown = g_layout.frameShown ? g_layout.frame : RECT{};
+  drawDragFrame(window, POINT{shown.left, shown.top}, POINT{shown.right, shown.bottom},
                 POINT{next.left, next.top}, POINT{next.right, next.bottom}, 0);
+  g_layout.frame = next;
+  g_layout.frameShown = true;
   drawHandles(window, 0, next, nullptr);
 }
 
@@ -413,12 +417,13 @@ void selectObject(HWND window, const LayoutObject& object) {
     return;
   }
   const RECT w = windowRect(object);
+  g_layout.frame = w;
   if (isResizable(object)) {
     drawHandles(window, 0, w, nullptr);
     g_layout.dragState = kDragSelected;
   } else {
-    g_layout.frame = w;
     drawDragFrame(window, POINT{}, POINT{}, POINT{w.left, w.top}, POINT{w.right, w.bottom}, 0);
+    g_layout.frameShown = true;
     g_layout.dragState = kDragMoving;
   }
 }

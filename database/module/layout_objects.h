@@ -69,12 +69,17 @@ struct LayoutEditState {
   POINT lastPoint{};
   RECT frame{};       // the frame being dragged, window coordinates
   RECT pressRect{};   // the selected object's rectangle when the drag began
+  bool frameShown = false;  // the frame is on the screen (inverted)
   HWND pressPane = 0;
+  int pane = kKindFormText;  // the pane kind of the press: 1 form, 2 body, 3 header, 8 footer
+  // The two placing points (window coordinates) the designer supplies.
+  POINT placingStart{}, placingEnd{};
   // The placing rectangle a new object starts from (document coordinates).
   RECT placingRect{};
   // A dialog edits an existing object (target) rather than creating one.
   bool editing = false;
-  LayoutObject target;
+  LayoutObject target;  // for a new object its kind, and its handle once it exists
+  bool fromMenu = false;  // the Position dialog follows a menu creation
   int editListIndex = -1;
   // The rectangle last set in the Position dialog for report texts of kinds 2, 3 and 8.
   RECT positioned[3]{};
