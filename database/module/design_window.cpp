@@ -21,14 +21,12 @@ DesignCounts g_counts;
 // beyond it (a converted form, or one dragged past the window's edge).
 POINT farthestCorner() {
   POINT p{kFormWidth, kFormHeight};
-  for (FIELDOBJ* f = firstFieldObject(); f; f = nextFieldObject(f)) {
-    p.x = std::max(p.x, f->rect.right);
-    p.y = std::max(p.y, f->rect.bottom);
-  }
-  for (TEXTOBJ* t = firstTextObject(formTextHead()); t; t = nextTextObject(t)) {
-    p.x = std::max(p.x, t->rect.right);
-    p.y = std::max(p.y, t->rect.bottom);
-  }
+  auto reach = [&p](const RECT r) {
+    p.x = std::max(p.x, r.right);
+    p.y = std::max(p.y, r.bottom);
+  };
+  for (FIELDOBJ* f = firstFieldObject(); f; f = nextFieldObject(f)) reach(f->rect);
+  for (TEXTOBJ* t = firstTextObject(formTextHead()); t; t = nextTextObject(t)) reach(t->rect);
   return p;
 }
 
@@ -64,7 +62,7 @@ void paint(HWND window) {
   for (FIELDOBJ* f = firstFieldObject(); f; f = nextFieldObject(f)) {
     drawFieldObjectOn(dc, f);
     if (f->typeCode == kMemo && objectField(s.selected) == f && s.dragState != kDragMoving)
-      drawHandles(window, dc, toWindow(f->rect, true), nullptr);
+      drawHandles(window, dc, toWindow(RECT(f->rect), true), nullptr);
   }
   for (TEXTOBJ* t = firstTextObject(formTextHead()); t; t = nextTextObject(t)) {
     drawTextObjectOn(dc, t->rect, textOf(t), true);

@@ -62,7 +62,7 @@ int fieldObjectHeight(bool memo, int lines) {
 
 void snapNewObject(int flags) {
   const LayoutObject o = layoutState().target;
-  if (RECT* r = objectRect(o)) {
+  if (std::optional<RECT> r = objectRect(o)) {
     RECT snapped = *r;
     snapToGrid(&snapped, flags);
     storeObjectRect(o, snapped);
@@ -302,7 +302,7 @@ void layoutButtonUp(HWND window, POINT point) {
       drawDragFrame(window, POINT{f.left, f.top}, POINT{f.right, f.bottom}, POINT{}, POINT{}, 0);
     }
     s.frameShown = false;
-    if (RECT* current = objectRect(o)) {
+    if (std::optional<RECT> current = objectRect(o)) {
       const RECT was = toDocument(s.pressRect, scrollsVertically(o.kind));
       RECT r = *current;
       int flags = 0;

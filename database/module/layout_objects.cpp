@@ -95,11 +95,11 @@ COLUMNOBJ* objectColumn(const LayoutObject& o) {
   return isColumnKind(o.kind) ? poolObject<COLUMNOBJ>(o.handle) : nullptr;
 }
 
-RECT* objectRect(const LayoutObject& o) {
-  if (TEXTOBJ* t = objectText(o)) return &t->rect;
-  if (FIELDOBJ* f = objectField(o)) return &f->rect;
-  if (COLUMNOBJ* c = objectColumn(o)) return &c->rect;
-  return nullptr;
+std::optional<RECT> objectRect(const LayoutObject& o) {
+  if (TEXTOBJ* t = objectText(o)) return RECT(t->rect);
+  if (FIELDOBJ* f = objectField(o)) return RECT(f->rect);
+  if (COLUMNOBJ* c = objectColumn(o)) return RECT(c->rect);
+  return std::nullopt;
 }
 
 MEMHANDLE textHeadOf(int kind) {
@@ -154,7 +154,7 @@ RECT toDocument(const RECT& r, bool vertical) {
 }
 
 RECT windowRect(const LayoutObject& o) {
-  const RECT* r = objectRect(o);
+  const std::optional<RECT> r = objectRect(o);
   return r ? toWindow(*r, scrollsVertically(o.kind)) : RECT{};
 }
 
@@ -221,7 +221,7 @@ void drawTextObjectOn(HDC dc, const RECT& rect, std::string_view text, bool scro
 
 void drawFieldObjectOn(HDC dc, const FIELDOBJ* field) {
   if (!field) return;
-  drawNamedObject(dc, field->rect, fieldName(fieldDef(field->fieldNumber)), true);
+  drawNamedObject(dc, RECT(field->rect), fieldName(fieldDef(field->fieldNumber)), true);
 }
 
 void drawColumnObjectOn(HDC dc, const COLUMNOBJ* column) {
@@ -230,7 +230,7 @@ void drawColumnObjectOn(HDC dc, const COLUMNOBJ* column) {
   char stored[sizeof column->formula + 1] = {};
   std::copy(std::begin(column->formula), std::end(column->formula), stored);
   detokenizeFormula(names, stored);
-  drawNamedObject(dc, column->rect, names, column->footer == 0);
+  drawNamedObject(dc, RECT(column->rect), names, column->footer == 0);
 }
 
 void drawTextObject(HWND window, const RECT& rect, std::string_view text, bool scrolls) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -119,8 +120,9 @@ HDC getTwipsDC(HWND window);
 
 // ---- Objects of the open definition ---------------------------------------------------------
 
-// The rectangle of an object, or null when it is gone.
-RECT* objectRect(const LayoutObject& object);
+// A copy of the rectangle of an object, or none when it is gone (the records are packed:
+// their rectangles are read and written whole, never through a reference).
+std::optional<RECT> objectRect(const LayoutObject& object);
 TEXTOBJ* objectText(const LayoutObject& object);
 FIELDOBJ* objectField(const LayoutObject& object);
 COLUMNOBJ* objectColumn(const LayoutObject& object);

@@ -209,7 +209,7 @@ int positionedSlot(int kind) {
 bool positionOk(HWND dialog) {
   LayoutEditState& s = layoutState();
   const LayoutObject o = s.target;
-  RECT* current = objectRect(o);
+  const std::optional<RECT> current = objectRect(o);
   if (!current) return true;
   const RECT old = *current;
   const int unit = iMeasureUnit();
@@ -240,7 +240,7 @@ void positionInit(HWND dialog) {
   LayoutEditState& s = layoutState();
   CENTERDLG(dialog);
   const LayoutObject o = s.target;
-  RECT* current = objectRect(o);
+  std::optional<RECT> current = objectRect(o);
   if (!current) return;
   const int slot = positionedSlot(o.kind);
   if (s.fromMenu && slot >= 0) {
