@@ -246,6 +246,7 @@ bool acceptField(HWND dialog, FieldDialog& d) {
 
   if (const int status = addField(e.type, e.name, e.qualifier, width, r, decimals); status != 0) {
     _GLOBALALLOCATEERROR(m.caption, WORD(status));
+    SetFocus(GetDlgItem(dialog, IDC_FIELD_NAME));
     return false;  // nothing changed
   }
   const MEMHANDLE addedHandle = fieldObjectHandle(findFieldByNumber(c.fields - 1));

@@ -64,13 +64,18 @@ inline std::string dialogTexts(HWND dialog) {
 
 inline int answerNext(HWND dialog, void*) {
   if (answers().empty()) {
-    messages().push_back(dialogTexts(dialog));
+    messages().push_back(windowText(dialog) + "|" + dialogTexts(dialog));
     EndDialog(dialog, IDOK);
     return 1;
   }
   Answer a = std::move(answers().front());
   answers().pop_front();
   a(dialog);
+  if (IsWindow(dialog) && IsWindowVisible(dialog)) {
+    // The answer did not end it: end it here rather than wait for ever.
+    ADD_FAILURE() << "a dialog was left open: " << dialogTexts(dialog);
+    EndDialog(dialog, IDCANCEL);
+  }
   return 1;
 }
 
