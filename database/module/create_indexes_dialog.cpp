@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "index_table.h"
+#include "kdf_file.h"
 #include "layout_design_ids.h"
 #include "module_state.h"
 
@@ -72,6 +73,8 @@ void apply(HWND dialog, const IndexDialog& d) {
     if (const FIELDOBJ* f = findFieldByName(text); f && requests.size() < kMaxIndexes)
       requests.push_back({f, lower});
   }
+  // The descriptors take the fields' record offsets: they must be the current ones.
+  recomputeRecordOffsets();
   setIndexes(int(requests.size()), requests.data());
   dbContext().currentIndex = 0;
 }

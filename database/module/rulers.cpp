@@ -1,6 +1,8 @@
 // The design rulers: a window class of their own, ticks from the unit's tick table.
 #include "rulers.h"
 
+#include <kvutil.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -44,7 +46,12 @@ struct LockedBlock {
   LockedBlock& operator=(const LockedBlock&) = delete;
 };
 
-int unitNow() { return gridSettings().unit; }
+// The display unit follows the user's measurement setting.
+int unitNow() {
+  const IntlSettings* intl = _ITGETSYSINTL();
+  gridSettings().unit = intl && intl->iMeasure != 1 ? kUnitCentimetre : kUnitInch;
+  return gridSettings().unit;
+}
 
 void line(HDC dc, int x0, int y0, int x1, int y1) {
   MoveTo(dc, x0, y0);

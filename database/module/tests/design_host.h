@@ -129,6 +129,13 @@ inline void typeInto(HWND dialog, int control, const char* text) {
   else press(dialog, VK_DELETE);
 }
 
+// Picks a field type in "Define Field" by keys: Alt+T to the list, Home, then Down.
+inline void chooseType(HWND d, int type) {
+  press(d, 'T', W16_MOD_ALT);
+  press(d, VK_HOME);
+  for (int i = 0; i < type; ++i) press(d, VK_DOWN);
+}
+
 // A key outside any dialog.
 inline void key(UINT vk, UINT modifiers = 0) {
   w16_host_key(vk, modifiers);

@@ -24,13 +24,6 @@ Shown shownIn(HWND d) {
           IsWindowEnabled(GetDlgItem(d, IDC_FIELD_DECIMALS)) != 0};
 }
 
-// Picks a type in the list by keys: the list focused, Home, then Down n times.
-void chooseType(HWND d, int type) {
-  SetFocus(GetDlgItem(d, IDC_FIELD_TYPE));
-  press(d, VK_HOME);
-  for (int i = 0; i < type; ++i) press(d, VK_DOWN);
-}
-
 class FieldDefDialog : public DesignHost {
  protected:
   // A new field through the dialog: name, type, size, decimals, qualifier; the answer of
