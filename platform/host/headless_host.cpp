@@ -1,6 +1,7 @@
 // The headless host: no display, no events; its clock moves only when the program would
 // wait for a timer or a test moves it on, so nothing in a test waits in real time.
 #include "host/host_settings.h"
+#include "kernel/io_watch.h"
 #include "host/session_pump.h"
 
 namespace w16::host {
@@ -9,9 +10,13 @@ namespace {
 
 class HeadlessBackend : public Backend {
  public:
-  bool poll() override { return serve_session(0); }
+  bool poll() override {
+    io_watch::service();
+    return serve_session(0);
+  }
   bool wait(int ms) override {
     ++wakes_;
+    io_watch::service();
     // With a session socket, another process may still send something.
     if (ms < 0) return session_started() ? (serve_session(-1), true) : false;
     serve_session(0);

@@ -3,10 +3,12 @@
 #include <w16/host.h>
 #include <w16/host_drop.h>
 #include <w16/winuser.h>
+
 #include "host/session_pump.h"
 
 #include "host/host_settings.h"
 #include "kernel/codepage.h"
+#include "kernel/io_watch.h"
 #include "user/cursor.h"
 #include "user/input.h"
 #include "user/screen.h"
@@ -135,11 +137,13 @@ class SdlBackend : public Backend {
       any = true;
       handle(e);
     }
+    io_watch::service();
     return serve_session(0) || any;
   }
 
-  // Sleeps until the display or the session socket has something, or until the deadline
-  // (the next timer or caret blink) and no longer: an idle program does not wake at all.
+  // Sleeps until the display, the session socket or an open serial port has something,
+  // or until the deadline (the next timer or caret blink) and no longer: an idle program
+  // does not wake at all.
   bool wait(int ms) override {
     SDL_Event e;
     if (SDL_PollEvent(&e)) {  // SDL has read everything the display sent so far
@@ -147,20 +151,24 @@ class SdlBackend : public Backend {
       return true;
     }
     ++wakes_;
-    if (!session_started()) {
+    std::vector<pollfd> fds;
+    if (display_fd_ >= 0) fds.push_back({display_fd_, POLLIN, 0});
+    if (session_fd() >= 0) fds.push_back({session_fd(), POLLIN, 0});
+    io_watch::collect(fds);
+    if (display_fd_ < 0 && fds.empty()) {
       int got = ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms);
       if (got) handle(e);
       return true;
     }
     if (display_fd_ >= 0) {
-      pollfd fds[2] = {{display_fd_, POLLIN, 0}, {session_fd(), POLLIN, 0}};
-      int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, ms);
-      if (n > 0 && (fds[1].revents & POLLIN)) serve_session(0);
+      ::poll(fds.data(), nfds_t(fds.size()), ms);
+      serve_session(0);
+      io_watch::service();
       if (SDL_PollEvent(&e)) handle(e);
       return true;
     }
-    // A display whose connection cannot be watched: short slices, serving the socket in
-    // between.
+    // A display whose connection cannot be watched: short slices, serving the socket and
+    // the ports in between.
     constexpr int kSlice = 20;
     for (;;) {
       int slice = ms < 0 ? kSlice : (ms < kSlice ? ms : kSlice);
@@ -168,6 +176,7 @@ class SdlBackend : public Backend {
         handle(e);
         return true;
       }
+      io_watch::service();
       if (serve_session(0)) return true;
       if (ms >= 0 && (ms -= slice) <= 0) return true;
       ++wakes_;

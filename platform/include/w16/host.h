@@ -82,6 +82,11 @@ W16API void w16_host_reset_beep_count(void);
 // program with nothing to do sleeps once and stays asleep.
 W16API DWORD w16_host_wake_count(void);
 
+// A serial port's carrier as a test's fake modem sets it, for ports whose host side has no
+// modem lines (a pseudo-terminal): 1 present, 0 absent while the port is open; -1 (the
+// default) follows the host port. Kept across closing and opening the port.
+W16API void w16_comm_set_carrier(int id, int state);
+
 // Reading the screen: a pixel as COLORREF (0xFFFFFFFF outside the screen), or the whole
 // screen as a PNG file. Answers 0 on failure.
 W16API DWORD w16_host_pixel(int x, int y);

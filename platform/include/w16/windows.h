@@ -30,6 +30,10 @@
 #if __has_include(<w16/winclipboard.h>)
 #include <w16/winclipboard.h>
 #endif
+// Serial ports.
+#if __has_include(<w16/wincomm.h>)
+#include <w16/wincomm.h>
+#endif
 // Printing escapes and the help viewer.
 #if __has_include(<w16/print.h>)
 #include <w16/print.h>
