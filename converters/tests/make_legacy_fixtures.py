@@ -111,11 +111,16 @@ def tessaly_documents():
 
 
 def main():
-    folder = sys.argv[1]
-    os.makedirs(folder, exist_ok=True)
-    for name, data in {**corrabel_documents(), **tessaly_documents()}.items():
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(data)
+    """make_legacy_fixtures.py FOLDER, or --seeds FOLDER for the fuzz targets' corpora
+    (FOLDER/corrabel and FOLDER/tessaly)."""
+    seeds = sys.argv[1] == "--seeds"
+    folder = sys.argv[2] if seeds else sys.argv[1]
+    for kind, documents in (("corrabel", corrabel_documents()), ("tessaly", tessaly_documents())):
+        target = os.path.join(folder, kind) if seeds else folder
+        os.makedirs(target, exist_ok=True)
+        for name, data in documents.items():
+            with open(os.path.join(target, name), "wb") as f:
+                f.write(data)
 
 
 if __name__ == "__main__":

@@ -224,4 +224,22 @@ TEST_F(RtfWriter, UnrtfReadsTheTextAndFormat) {
   EXPECT_NE(html.find("<i>slanted</i>"), std::string::npos) << html;
 }
 
+// LibreOffice, when it is installed (it is not part of the test set-up: too large a
+// package for every build machine).
+TEST_F(RtfWriter, LibreOfficeReadsTheText) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+  Document d = one_font_one_style();
+  CharFormat plain, bold;
+  bold.bold = true;
+  d.paragraphs.push_back(paragraph(0, {{plain, "Written by "}, {bold, "KVRTF"}, {plain, " for LibreOffice."}}));
+  const std::string path = kvtest::scratch_path("office.rtf");
+  kvtest::write_file(path, write(d));
+  const std::string command = "cd " + kvtest::scratch_path("") + " && soffice --headless \"-env:UserInstallation=file://" +
+                              kvtest::scratch_path("office-profile") + "\" --convert-to txt:Text " +
+                              path + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string text = kvtest::read_file(kvtest::scratch_path("office.txt"));
+  EXPECT_NE(text.find("Written by KVRTF for LibreOffice."), std::string::npos) << text;
+}
+
 }  // namespace
