@@ -230,8 +230,9 @@ LRESULT sys_key(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return 0;
   }
-  // Key up: Alt alone, or F10, opens the menu bar.
-  if ((wParam == VK_MENU && alt_alone()) || wParam == VK_F10)
+  // Key up: Alt alone, or F10, opens the menu bar. Alt is alone only when no other key
+  // went down since, whoever took that key (a combo box takes Alt+Down itself).
+  if ((wParam == VK_MENU && alt_alone() && last_key_pressed() == VK_MENU) || wParam == VK_F10)
     send(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
   alt_alone() = false;
   return 0;

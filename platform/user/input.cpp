@@ -40,6 +40,7 @@ struct InputState {
   POINT last_pos{0, 0};
   HWND last_hwnd = 0;
   bool last_client = false;
+  UINT last_pressed = 0;  // the last key that went down (not a repeat)
 };
 
 InputState& input() {
@@ -190,6 +191,7 @@ void cook_key(const RawInput& in) {
   bool was_down = down(s.async, int(vk));
   if (in.down) {
     if (!was_down) s.async[vk] ^= 0x01;  // toggles (Caps Lock, Num Lock)
+    if (!was_down) s.last_pressed = vk;
     s.async[vk] |= 0x80;
   } else {
     s.async[vk] &= ~0x80;
@@ -394,6 +396,8 @@ UINT scan_code_for(UINT vk, bool* extended) {
   if (extended) *extended = false;
   return 0;
 }
+
+UINT last_key_pressed() { return input().last_pressed; }
 
 }  // namespace w16::user
 

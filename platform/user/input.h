@@ -30,6 +30,8 @@ bool input_pending();
 // keyboard has it now (GetAsyncKeyState).
 void note_message_taken(const MSG& msg);
 bool key_down_now(UINT vk);
+// The virtual key pressed last (its first press, not a repeat), as cooked from the input.
+UINT last_key_pressed();
 POINT cursor_pos();
 void set_cursor_pos(int x, int y);
 // The character TranslateMessage makes for a key in a keyboard state; -1 for none.

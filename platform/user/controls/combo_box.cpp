@@ -318,9 +318,9 @@ LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
       auto* m = reinterpret_cast<MSG*>(lParam);
-      if (c->dropped && m && m->message == WM_KEYDOWN &&
-          (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
-        code |= DLGC_WANTALLKEYS;
+      // While the list is down every key is the list's: none moves the dialog's focus or
+      // presses its buttons.
+      if (c->dropped && m && m->message == WM_KEYDOWN) code |= DLGC_WANTALLKEYS;
       return code;
     }
     case WM_ERASEBKGND:

@@ -1,6 +1,8 @@
 // The combo box driven by the mouse: the button drops the list, a click takes an item.
 #include "controls_support.h"
 
+#include "ctlfix_ids.h"
+
 #include <algorithm>
 
 namespace {
@@ -85,6 +87,60 @@ TEST_F(ComboBox, AComboSizedAfterCreationDropsTheListItWasGiven) {
   EXPECT_EQ(text_of(cb), "two");
   std::vector<int> got = codes_from(6);
   EXPECT_NE(std::find(got.begin(), got.end(), CBN_SELCHANGE), got.end());
+}
+
+// The keys a dropped list takes, in a dialog as a user presses them: Alt+Down drops it,
+// and from then on every key is the list's until it closes.
+TEST_F(ComboBox, ADroppedListTakesEveryKeyInADialog) {
+  HWND dialog = CreateDialog(fixture(), MAKEINTRESOURCE(IDD_FORM), 0, nullptr);
+  ASSERT_TRUE(dialog);
+  HWND cb = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL,
+                         90, 100, 120, 120, dialog, HMENU(61), 0, nullptr);
+  for (const char* s : {"Letter", "Legal", "A4"}) SendMessage(cb, CB_ADDSTRING, 0, LPARAM(s));
+  SendMessage(cb, CB_SETCURSEL, 0, 0);
+  ShowWindow(dialog, SW_SHOW);
+  pump(dialog);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<UINT, UINT>> keys;  // (virtual key, modifiers) after Alt+Down
+    bool dropped;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Down then Return takes the next item", {{VK_DOWN, 0}, {VK_RETURN, 0}}, false, "Legal"},
+      {"Escape puts the old item back", {{VK_DOWN, 0}, {VK_ESCAPE, 0}}, false, "Letter"},
+      {"Up and Down move within the list", {{VK_DOWN, 0}, {VK_DOWN, 0}, {VK_UP, 0}}, true, "Legal"},
+      {"F4 closes it, taking the item", {{VK_DOWN, 0}, {VK_F4, 0}}, false, "Legal"},
+      {"Alt+Up closes it, taking the item", {{VK_DOWN, 0}, {VK_UP, W16_MOD_ALT}}, false, "Legal"},
+      {"Tab stays with the open list", {{VK_DOWN, 0}, {VK_TAB, 0}}, true, "Legal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessage(cb, CB_SETCURSEL, 0, 0);
+    SetActiveWindow(dialog);
+    SetFocus(cb);
+    pump(dialog);
+    // Alt+Down, Alt let go before the arrow as a quick hand does.
+    w16_host_key_event(VK_MENU, 1);
+    w16_host_key_event(VK_DOWN, 1);
+    w16_host_key_event(VK_MENU, 0);
+    w16_host_key_event(VK_DOWN, 0);
+    pump(dialog);
+    ASSERT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+    for (auto [vk, mods] : c.keys) {
+      w16_host_key(vk, mods);
+      pump(dialog);
+    }
+    EXPECT_EQ(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0) != 0, c.dropped);
+    EXPECT_EQ(text_of(cb), c.text);
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_EQ(GetFocus(), cb) << "no menu or keyboard move took the keys";
+    if (SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0)) {
+      w16_host_key(VK_ESCAPE, 0);
+      pump(dialog);
+    }
+  }
+  DestroyWindow(dialog);
 }
 
 }  // namespace
