@@ -8,6 +8,7 @@
 #include "engine_test_helper.h"
 
 #include <gtest/gtest.h>
+#include <w16/kernel_testing.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -256,17 +257,77 @@ TEST_F(Moves, AFailedWriteAtAnyPointOfAMoveLosesNothing) {
         kvdbw::set_write_observer(fail_chosen_writes);
         const WORD rc = run(path);
         kvdbw::set_write_observer(nullptr);
-        if (persistent) EXPECT_EQ(rc, DB_WRITEERR);
+        if (persistent) {
+          EXPECT_EQ(rc, DB_WRITEERR);
+        }
         const std::vector<int> now = ids_of_file(path);
         ASSERT_TRUE(now == before || now == after || std::find(between.begin(), between.end(), now) != between.end())
             << "records: " << now.size();
-        if (!persistent && rc == DB_OK) EXPECT_EQ(now, after);
+        if (!persistent && rc == DB_OK) {
+          EXPECT_EQ(now, after);
+        }
         EXPECT_FALSE(std::filesystem::exists(folder + "/f.jnl"));
         if (python && k % 7 == 1) {
           int status;
           EXPECT_EQ(python_ids(path, status), now);
           EXPECT_EQ(status, 0);
         }
+      }
+    }
+  }
+}
+
+// The disk fills during the flush of an insert of 60 records before record 1 of 1,500
+// (or of 58 removals): the flush reports 4, nothing is retried over a half-done move, and
+// once there is room again the table opens as before or as after, whole.
+TEST_F(Moves, ADiskThatFillsDuringAMoveLosesNothing) {
+  const bool python = python_dbf();
+  const std::string master = folder + "/master.dbf";
+  make_table(master, 1500);
+  const std::vector<int> before = range(1, 1500);
+  for (bool insert : {true, false}) {
+    std::vector<int> after;
+    std::vector<std::vector<int>> between;
+    if (insert) {
+      for (int m : {26, 52, 60}) {
+        std::vector<int> state = range(10001, 10000 + m);
+        state.insert(state.end(), before.begin(), before.end());
+        (m == 60 ? after : between.emplace_back()) = state;
+      }
+    } else {
+      for (int id : before)
+        if (id % 25 != 3) after.push_back(id);
+    }
+    for (long long room : {0LL, 40LL, 300LL, 2000LL, 9000LL, 30000LL, 60000LL, 120000LL, 200000LL}) {
+      SCOPED_TRACE(std::string(insert ? "insert" : "removals") + ", room for " + std::to_string(room) + " bytes");
+      const std::string path = folder + "/full.dbf";
+      std::filesystem::copy_file(master, path, std::filesystem::copy_options::overwrite_existing);
+      LPVOID h = open(path);
+      ASSERT_NE(h, nullptr);
+      w16_limit_written_bytes(room);
+      WORD rc = DB_OK;
+      if (insert) {
+        for (int i = 0; i < 60 && rc == DB_OK; ++i) {
+          std::string rec = image(10001 + i);
+          rc = _DBPUTR(h, DWORD(i + 1), rec.data(), slots.tables);
+        }
+      } else {
+        for (DWORD n = 3; n <= 1500 - 60 && rc == DB_OK; n += 24) rc = _DBRMVR(h, n, slots.tables);
+      }
+      if (rc == DB_OK) rc = _DBFLUSH(h, slots.tables);
+      WORD closed = _DBCLOSE(h, slots.tables);
+      w16_limit_written_bytes(-1);
+      if (room < 30000) {
+        EXPECT_TRUE(rc == DB_WRITEERR || closed == DB_WRITEERR);
+      }
+      const std::vector<int> now = ids_of_file(path);
+      ASSERT_TRUE(now == before || now == after || std::find(between.begin(), between.end(), now) != between.end())
+          << "records: " << now.size();
+      EXPECT_FALSE(std::filesystem::exists(folder + "/full.jnl"));
+      if (python) {
+        int status;
+        EXPECT_EQ(python_ids(path, status), now);
+        EXPECT_EQ(status, 0);
       }
     }
   }

@@ -235,25 +235,30 @@ UINT w16_read_at(HFILE file, uint64_t offset, void* buffer, UINT count) {
 UINT w16_write_at(HFILE file, uint64_t offset, const void* buffer, UINT count) {
   int fd = descriptor(file);
   if (fd < 0 || (!buffer && count) || offset > uint64_t(INT64_MAX - count)) return UINT(HFILE_ERROR);
+  if (count == 0) return 0;
+  // The forced faults of _lwrite apply here too.
+  size_t fits = w16::faults::writable(count);
   size_t done = 0;
-  while (done < count) {
-    ssize_t n = pwrite(fd, static_cast<const char*>(buffer) + done, count - done, off_t(offset + done));
+  while (done < fits) {
+    ssize_t n = pwrite(fd, static_cast<const char*>(buffer) + done, fits - done, off_t(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return done ? UINT(done) : UINT(HFILE_ERROR);
+    if (n < 0) break;
     done += size_t(n);
   }
-  return UINT(done);
+  return done ? UINT(done) : UINT(HFILE_ERROR);
 }
 
 HFILE w16_set_length(HFILE file, uint64_t length) {
   int fd = descriptor(file);
   if (fd < 0 || length > uint64_t(INT64_MAX)) return HFILE_ERROR;
+  w16::faults::file_step();
   return ftruncate(fd, off_t(length)) == 0 ? 0 : HFILE_ERROR;
 }
 
 HFILE w16_commit_file(HFILE file) {
   int fd = descriptor(file);
   if (fd < 0) return HFILE_ERROR;
+  w16::faults::file_step();
   return fdatasync(fd) == 0 ? 0 : HFILE_ERROR;
 }
 

@@ -1,4 +1,5 @@
 #include <w16/kernel_file.h>
+#include <w16/kernel_testing.h>
 
 #include "mapped_drive.h"
 
@@ -130,6 +131,19 @@ TEST_F(FileIo, PositionedCallsLeaveThePositionAlone) {
   EXPECT_EQ(w16_read_at(h, 0, text, 1), UINT(HFILE_ERROR));
   EXPECT_EQ(w16_write_at(h, 0, "A", 1), UINT(HFILE_ERROR));
   EXPECT_EQ(w16_commit_file(h), HFILE_ERROR);
+}
+
+TEST_F(FileIo, ForcedFaultsReachPositionedWrites) {
+  HFILE h = _lopen("D:\\DATA\\SALES.KDF", READ_WRITE);
+  ASSERT_NE(h, HFILE_ERROR);
+  w16_fail_write(1);
+  EXPECT_EQ(w16_write_at(h, 0, "AB", 2), UINT(HFILE_ERROR));
+  w16_limit_written_bytes(1);
+  EXPECT_EQ(w16_write_at(h, 0, "XY", 2), 1u);  // what fits, then the short count
+  EXPECT_EQ(w16_write_at(h, 5, "Z", 1), UINT(HFILE_ERROR));
+  w16_limit_written_bytes(-1);
+  EXPECT_EQ(_lclose(h), 0);
+  EXPECT_EQ(read_file("Data/Sales.kdf"), "X123456789");
 }
 
 TEST_F(FileIo, AccessModesAreKept) {
