@@ -8,7 +8,7 @@ namespace {
 
 constexpr const char* kTypeNames[] = {
     "KAVELDOR AD DEFINITION",  // address book
-    "KAVELDOR CH DEFINITION",  // charts
+    "Kaveldor Chart Id",       // charts: the type name of .CHT files
     "KAVELDOR SS DEFINITION",  // spreadsheet
     "KAVELDOR DB DEFINITION",  // database
     "KAVELDOR LB DEFINITION",  // labels

@@ -1,0 +1,464 @@
+// The chart window: CHARTWNDPROC with its commands, closing (the last window is kept),
+// and the delete callback.
+#include "chart_app.h"
+#include "chart_block.h"
+#include "chart_drawing.h"
+#include "chart_file.h"
+#include "chart_module.h"
+#include "chart_object.h"
+#include "chart_resources.h"
+#include "selection_marks.h"
+
+#include <kvutil.h>
+#include <module_protocol.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kvchrt {
+
+namespace {
+
+POINT to_twips(LPARAM lParam) {
+  const ChartModule& m = chart_module();
+  const int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
+  if (m.metafile) return pt(x, y);
+  return pt(static_cast<long long>(x) * 1440 / std::max(1, m.dpi_x), static_cast<long long>(y) * 1440 / std::max(1, m.dpi_y));
+}
+
+void make_faces(ChartDocument& d) {
+  if (d.faces) _DESTROYFACES(d.faces);
+  d.face_count = 0;
+  d.faces = _CREATEFACES(0, &d.face_count);
+  if (!d.faces) return;
+  char face[32] = {};
+  _GETDEFAULTFACE(chart_module().printer, face, VARIABLE_PITCH, FF_SWISS);
+  _ADDFACE(&d.faces, &d.face_count, face, VARIABLE_PITCH | FF_SWISS, 0);
+}
+
+void load_mark() {
+  ChartModule& m = chart_module();
+  if (m.mark) return;
+  m.mark = LoadBitmap(chart_app().module_instance, MAKEINTRESOURCE(IDB_MARK));
+  BITMAP info{};
+  if (m.mark && GetObject(m.mark, sizeof info, &info)) {
+    m.mark_width = info.bmWidth;
+    m.mark_height = info.bmHeight;
+  }
+}
+
+void hand_items(ChartDocument& d, bool minimised) {
+  ChartApp& app = chart_app();
+  if (!app.started) return;
+  PostMessage(app.frame_window, FM_SETMENU, 0, MAKELONG(0, minimised ? 0 : app.menu));
+  PostMessage(app.frame_window, FM_SETACCEL, minimised ? 0 : WPARAM(app.accelerators), 0);
+  SendMessage(app.frame_window, FM_SETCONTROLSTRIP, WPARAM(app.strip), MAKELONG(14, app.module_index));
+  SendMessage(app.frame_window, FM_SETSTATUSSTRIP, 0, 0);
+  SendMessage(app.frame_window, FM_SETPALETTE, minimised ? 0 : WPARAM(app.palette), 0);
+  (void)d;
+}
+
+// The window's chart through a device context mapped to twips.
+struct ChartDC {
+  HWND window;
+  HDC dc;
+  explicit ChartDC(HWND w) : window(w), dc(GetDC(w)) {
+    chartMapping(dc);
+    SetTextAlign(dc, TA_BASELINE);
+  }
+  ~ChartDC() { ReleaseDC(window, dc); }
+};
+
+void reset_document(ChartDocument& d) {
+  if (d.own.block) GlobalFree(d.own.block);
+  d.own.block = 0;
+  d.link = ChartReference{};
+  make_faces(d);
+  d.file = OFSTRUCT{};
+  title_untitled(d);
+  set_window_text(d);
+  set_command_state(d);
+  d.changed = false;
+  InvalidateRect(d.window, nullptr, TRUE);
+}
+
+void toggle_style(ChartDocument& d, int attribute) {
+  const int now = object_result(chartObjectProc(d.own.block, CO_GETATTR, attribute, 0));
+  if (object_result(chartObjectProc(d.own.block, CO_SETATTR, attribute, now == 1 ? 0 : 1))) after_change(d);
+}
+
+void fonts(ChartDocument& d) {
+  if (!(chart_module().enable_mask & kEnableFonts)) return;
+  CharStyle style{};
+  style.bold = object_result(chartObjectProc(d.own.block, CO_GETATTR, kAttrBold, 0));
+  style.italic = object_result(chartObjectProc(d.own.block, CO_GETATTR, kAttrItalic, 0));
+  style.underline = object_result(chartObjectProc(d.own.block, CO_GETATTR, kAttrUnderline, 0));
+  FontSpec spec{static_cast<BYTE>(object_result(chartObjectProc(d.own.block, CO_GETATTR, kAttrFace, 0))),
+                static_cast<BYTE>(object_result(chartObjectProc(d.own.block, CO_GETATTR, kAttrSize, 0))), 0};
+  chart_app().help_context = 4040;
+  const BOOL ok = _DOCHRDLG(d.window, chart_module().printer, &style, &spec, &d.faces, 4, 127, &d.face_count);
+  chart_app().help_context = 4000;
+  if (!ok) return;
+  chartObjectProc(d.own.block, CO_SETATTR, kAttrBold, style.bold ? 1 : 0);
+  chartObjectProc(d.own.block, CO_SETATTR, kAttrItalic, style.italic ? 1 : 0);
+  chartObjectProc(d.own.block, CO_SETATTR, kAttrUnderline, style.underline ? 1 : 0);
+  chartObjectProc(d.own.block, CO_SETATTR, kAttrFace, spec.face);
+  chartObjectProc(d.own.block, CO_SETATTR, kAttrSize, spec.size);
+  after_change(d);
+}
+
+void shades(ChartDocument& d) {
+  WORD fill = static_cast<WORD>(object_result(chartObjectProc(d.own.block, CO_GETATTR, kAttrShade, 0)));
+  chart_app().help_context = 4023;
+  const BOOL ok = _DOSHADESDIALOG(d.window, &fill);
+  chart_app().help_context = 4000;
+  if (ok && object_result(chartObjectProc(d.own.block, CO_SETATTR, kAttrShade, fill & 0xFF))) after_change(d);
+}
+
+void border(ChartDocument& d) {
+  int style;
+  {
+    LockedBlock lock(d.own.block);
+    style = get_u16(lock.bytes(), CB_BORDER);
+  }
+  char caption[40] = {};
+  LoadString(chart_app().module_instance, IDS_BORDERS, caption, sizeof caption);
+  chart_app().help_context = 4022;
+  const int before = style;
+  const BOOL ok = _DOLINESDIALOG(d.window, &style, caption);
+  chart_app().help_context = 4000;
+  if (!ok || style == before) return;
+  {
+    LockedBlock lock(d.own.block);
+    put_u16(lock.bytes(), CB_BORDER, static_cast<uint16_t>(style));
+  }
+  after_change(d);
+}
+
+void open_command(ChartDocument& d) {
+  ChartApp& app = chart_app();
+  static const char filter[] = "Chart Files (*.CHT)\0*.CHT\0";
+  char path[128] = {};
+  WORD index = 1, new_window = 1;
+  app.help_context = 4011;
+  const BOOL ok = _FILEOPENDLG(d.window, filter, path, static_cast<int>(kPathSize), &index, "New &Window", &new_window, nullptr);
+  app.help_context = 4000;
+  if (!ok) return;
+  ChartDocument* target = &d;
+  if (new_window && d.own.block) {
+    HWND window = create_chart_window(app.mdi_client, 0);
+    target = window ? document_of(window) : nullptr;
+    if (!target) {
+      _PRINTERROR(d.window, app.module_instance, app.caption, IDS_LOW_MEMORY, MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+  } else if (!save_prompt(d)) {
+    return;
+  }
+  open_chart_into(*target, path);
+  set_window_text(*target);
+  SendMessage(app.frame_window, FM_LEAVEEMBEDDING, 0, 0);
+}
+
+void new_command() {
+  ChartApp& app = chart_app();
+  HWND window = create_chart_window(app.mdi_client, 0);
+  if (!window)
+    _PRINTERROR(app.frame_window, app.module_instance, app.caption, IDS_LOW_MEMORY, MB_OK | MB_ICONEXCLAMATION);
+  else
+    SendMessage(app.frame_window, FM_LEAVEEMBEDDING, 0, 0);
+}
+
+// Closes the window; the last one is kept, minimised and untitled.
+bool close_window(ChartDocument& d) {
+  ChartApp& app = chart_app();
+  if (!save_prompt(d)) return false;
+  size_t others = 0;
+  for (ChartDocument* o : app.documents) others += o && o != &d;
+  if (others > 0) {
+    remove_document(&d);
+    if (app.current) ShowWindow(app.current->window, SW_SHOWNORMAL);
+    return true;
+  }
+  d.number = ++app.last_number;
+  if (d.own.block) GlobalFree(d.own.block);
+  d.own.block = 0;
+  title_untitled(d);
+  SetWindowText(d.window, app.caption);
+  ShowWindow(d.window, SW_MINIMIZE);
+  d.changed = false;
+  d.embedded = false;
+  set_command_state(d);
+  return false;
+}
+
+void init_menu(ChartDocument& d, HMENU menu, int position) {
+  const bool block = d.own.block != 0;
+  const auto enable = [&](UINT c, bool on) { EnableMenuItem(menu, c, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+  const auto check = [&](UINT c, bool on) { CheckMenuItem(menu, c, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); };
+  switch (position) {
+    case 0:
+      enable(CMD_SAVE, block);
+      enable(CMD_SAVE_AS, block);
+      enable(CMD_PRINT, block && _PRINTERSELECTED());
+      break;
+    case 1:
+      enable(CMD_PASTE, IsClipboardFormatAvailable(chart_app().table_format));
+      enable(CMD_COPY, block);
+      enable(CMD_LINK, d.link.module_index == SHEET_MODULE_INDEX);
+      enable(CMD_UPDATE_LINK, d.link.module_index == SHEET_MODULE_INDEX);
+      break;
+    case 2:
+      chartObjectProc(d.own.block, CO_MENUSTATE, WPARAM(menu), 0);
+      break;
+    case 3: {
+      chartObjectProc(d.own.block, CO_MENUSTATE, WPARAM(menu), 0);
+      const uint16_t mask = chart_module().enable_mask;
+      enable(CMD_SHADES, mask & kEnableShades);
+      const bool fonts_on = block && (mask & kEnableFonts);
+      const int bold = fonts_on ? object_result(chartObjectProc(d.own.block, CO_GETATTR, kAttrBold, 0)) : 0;
+      const int italic = fonts_on ? object_result(chartObjectProc(d.own.block, CO_GETATTR, kAttrItalic, 0)) : 0;
+      const int underline = fonts_on ? object_result(chartObjectProc(d.own.block, CO_GETATTR, kAttrUnderline, 0)) : 0;
+      for (UINT c : {CMD_NORMAL, CMD_BOLD, CMD_UNDERLINE, CMD_ITALIC, CMD_FONTS}) enable(c, fonts_on);
+      check(CMD_BOLD, bold == 1);
+      check(CMD_ITALIC, italic == 1);
+      check(CMD_UNDERLINE, underline == 1);
+      check(CMD_NORMAL, fonts_on && !bold && !italic && !underline);
+      break;
+    }
+    case 4:
+      check(CMD_PALETTE_TOGGLE, _ISQBPALETTEVISIBLE(chart_app().palette));
+      break;
+    default:
+      break;
+  }
+}
+
+// A chart command passed to the chart object procedure when its mask bit is set.
+void object_command(ChartDocument& d, WORD command, int bit) {
+  if (!d.own.block || !(chart_module().enable_mask & (1 << bit))) return;
+  const DWORD r = chartObjectProc(d.own.block, WM_COMMAND, command, 0);
+  d.own.block = object_block(r) ? object_block(r) : d.own.block;
+  if (object_result(r) || command == CMD_GRID) after_change(d);
+  if (command == CMD_CHART_TYPE && object_result(r)) set_command_state(d);
+}
+
+void command(ChartDocument& d, WORD id) {
+  ChartApp& app = chart_app();
+  const bool block = d.own.block != 0;
+  switch (id) {
+    case CMD_NEW:
+      if (!d.own.block && !d.changed)
+        reset_document(d);  // an empty window is used as it is
+      else
+        new_command();
+      break;
+    case CMD_OPEN:
+      open_command(d);
+      break;
+    case CMD_SAVE:
+      if (block && !d.embedded) save_document(d, false);
+      break;
+    case CMD_SAVE_AS:
+      if (block) save_document(d, true);
+      break;
+    case CMD_PRINT:
+      if (block) print_chart(d);
+      break;
+    case CMD_CLOSE:
+      SendMessage(d.window, WM_CLOSE, 0, 0);
+      break;
+    case CMD_DELETE: {
+      char caption[40] = {};
+      LoadString(app.module_instance, IDS_DELETE_CHART, caption, sizeof caption);
+      const HRSRC found = FindResource(app.module_instance, MAKEINTRESOURCE(IDR_DELETE_FILTER), RT_RCDATA);
+      const HGLOBAL data = found ? LoadResource(app.module_instance, found) : 0;
+      const char* filter = data ? static_cast<const char*>(LockResource(data)) : "Chart Files (*.CHT)\0*.CHT\0";
+      app.help_context = 4013;
+      _FILEDELETEDLG(d.window, caption, filter, CHDELPROC);
+      app.help_context = 4000;
+      if (data) FreeResource(data);
+      break;
+    }
+    case CMD_CHART_TYPE:
+    case CMD_CHART_TYPE + 41:
+      object_command(d, CMD_CHART_TYPE, 0);
+      break;
+    case CMD_SCALE:
+    case CMD_SCALE + 41:
+      object_command(d, CMD_SCALE, 4);
+      break;
+    case CMD_CLUSTER_GAP:
+    case CMD_CLUSTER_GAP + 41:
+      object_command(d, CMD_CLUSTER_GAP, 5);
+      break;
+    case CMD_LEGEND:
+    case CMD_LEGEND + 41:
+      object_command(d, CMD_LEGEND, 6);
+      break;
+    case CMD_GRID:
+    case CMD_GRID + 41:
+      object_command(d, CMD_GRID, 7);
+      break;
+    case CMD_BORDER:
+    case CMD_BORDER + 41:
+      if (block) border(d);
+      break;
+    case CMD_SHADES:
+    case CMD_STRIP_LAST:
+      if (block && (chart_module().enable_mask & kEnableShades)) shades(d);
+      break;
+    case CMD_FONTS:
+    case CMD_STRIP_LAST - 1:
+      if (block) fonts(d);
+      break;
+    case CMD_NORMAL:
+      if (block && (chart_module().enable_mask & kEnableFonts)) {
+        bool changed = false;
+        for (int a : {kAttrBold, kAttrUnderline, kAttrItalic})
+          changed |= object_result(chartObjectProc(d.own.block, CO_SETATTR, a, 0)) != 0;
+        if (changed) after_change(d);
+      }
+      break;
+    case CMD_BOLD:
+    case CMD_UNDERLINE:
+    case CMD_ITALIC:
+      if (block && (chart_module().enable_mask & kEnableFonts))
+        toggle_style(d, id == CMD_BOLD ? kAttrBold : id == CMD_UNDERLINE ? kAttrUnderline : kAttrItalic);
+      break;
+    case CMD_FRAME_PRINTER_SETUP:
+    case CMD_FRAME_EXIT:
+    case CMD_PALETTE_TOGGLE:
+      PostMessage(app.frame_window, WM_COMMAND, id, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" LRESULT CHARTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  ChartApp& app = chart_app();
+  ChartDocument* d = document_of(window);
+  if (d && app.current != d) app.current = d;
+  switch (message) {
+    case WM_CREATE: {
+      ChartDocument* made = add_document();
+      if (!made) return -1;
+      made->window = window;
+      made->own.module_index = CHART_MODULE_INDEX;
+      std::strncpy(made->own.caption, app.caption, sizeof made->own.caption - 1);
+      make_faces(*made);
+      load_mark();
+      title_untitled(*made);
+      set_window_text(*made);
+      set_command_state(*made);
+      return 0;
+    }
+    case WM_MDIACTIVATE:
+      if (d && wParam && app.started) {
+        SendMessage(app.frame_window, FM_CHILDACTIVATED, app.module_index, LPARAM(WORD(window)));
+        set_command_state(*d);
+        hand_items(*d, IsIconic(window));
+      }
+      break;
+    case WM_SIZE:
+      if (d) {
+        if (wParam == SIZE_MINIMIZED) hand_items(*d, true);
+        const ChartModule& m = chart_module();
+        d->client_width = std::clamp(LOWORD(lParam) * 1440 / std::max(1, m.dpi_x), 1, 32767);
+        d->client_height = std::clamp(HIWORD(lParam) * 1440 / std::max(1, m.dpi_y), 1, 32767);
+        d->own.layout_width = d->client_width;
+        d->own.layout_height = d->client_height;
+        if (d->own.block && wParam != SIZE_MINIMIZED) {
+          const bool changed = d->changed;
+          after_change(*d);
+          d->changed = changed;  // a new size is no change of the chart
+        }
+      }
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      if (d && d->own.block) {
+        chartMapping(dc);
+        SetTextAlign(dc, TA_BASELINE);
+        {
+          LockedBlock lock(d->own.block);
+          put_u16(lock.bytes(), CB_FACE_TABLE, static_cast<uint16_t>(d->faces));
+          put_u16(lock.bytes(), CB_FACE_COUNT, static_cast<uint16_t>(d->face_count));
+        }
+        chartObjectProc(d->own.block, WM_PAINT, WPARAM(dc), 0);
+      }
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      if (d && d->own.block) {
+        SetCapture(window);
+        ChartDC chart(window);
+        const POINT p = to_twips(lParam);
+        chartObjectProc(d->own.block, WM_LBUTTONDOWN, WPARAM(chart.dc), MAKELONG(p.x, p.y));
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      ReleaseCapture();
+      return 0;
+    case WM_INITMENUPOPUP:
+      if (d && !HIWORD(lParam)) init_menu(*d, HMENU(wParam), LOWORD(lParam));
+      return 0;
+    case WM_COMMAND:
+      if (d) command(*d, LOWORD(wParam));
+      return 0;
+    case WM_QUERYOPEN:
+      if (d) {
+        hand_items(*d, false);
+        if (!d->faces) make_faces(*d);
+        set_window_text(*d);
+      }
+      return 1;
+    case WM_CLOSE:
+      if (d && !close_window(*d)) return 0;
+      break;
+    case WM_DESTROY:
+      // A window destroyed with its frame takes its document with it.
+      if (d) remove_document(d);
+      break;
+    default:
+      break;
+  }
+  return DefMDIChildProc(window, message, wParam, lParam);
+}
+
+extern "C" int CHDELPROC(HWND dialog, LPCSTR path, WORD flags) {
+  ChartApp& app = chart_app();
+  char oem[128] = {};
+  std::strncpy(oem, path ? path : "", sizeof oem - 1);
+  AnsiToOem(oem, oem);
+  ChartDocument* open = nullptr;
+  for (ChartDocument* d : app.documents)
+    if (d && d->file.szPathName[0] && lstrcmpi(d->file.szPathName, oem) == 0) open = d;
+  if (flags & KV_DELETE_ASK) {
+    if (!is_chart_file(path)) {
+      char text[80] = {};
+      LoadString(app.module_instance, IDS_NOT_A_CHART_FILE, text, sizeof text);
+      MessageBox(dialog, text, app.caption, MB_OK | MB_ICONEXCLAMATION);
+      return 0;
+    }
+    return open ? KV_DELETE_BY_OWNER : 4;
+  }
+  if (flags & KV_DELETE_REMOVE) {
+    if (open) {
+      open->number = ++app.last_number;
+      title_untitled(*open);
+      open->file = OFSTRUCT{};
+      set_window_text(*open);
+    }
+    OFSTRUCT of{};
+    OpenFile(path, &of, OF_DELETE);
+  }
+  return 0;
+}
+
+}  // namespace kvchrt

@@ -1,0 +1,317 @@
+// The chart module loaded as the frame loads it: by name, bound through _SENDAPP, with a
+// frame window, an MDI client and the frame's popups of the test's own. Charts are written
+// as files with the module's own file code and opened, clicked, closed and passed through
+// the requests as another module keeps them.
+#include <w16/host.h>
+#include <w16/windows.h>
+
+#include <kvchrt.h>
+#include <kvutil.h>
+#include <module_protocol.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "chart_block.h"
+#include "chart_file.h"
+#include "chart_printing.h"
+
+namespace fs = std::filesystem;
+using namespace kvchrt;
+
+namespace {
+
+constexpr HINSTANCE kFrameInstance = 40;
+
+LRESULT frameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m >= FM_DOCSAVED && m <= FM_REQUEST_LAST && m != WM_COMMAND) {
+    if (m >= FM_CHILDACTIVATED && m <= FM_HELP) return 0;
+    if (m == FM_LEAVEEMBEDDING || m == FM_DROPSTUB) return 0;
+  }
+  return DefWindowProc(w, m, wp, lp);
+}
+
+void pump() {
+  MSG msg;
+  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+}
+
+std::string text_of(HWND w) {
+  char text[160] = {};
+  GetWindowText(w, text, sizeof text);
+  return text;
+}
+
+// A two-series chart written as C:\CHARTS\name with the module's file code.
+std::string write_chart(const std::string& name) {
+  fs::create_directories(fs::path(std::getenv("W16_HOME")) / "drive_c" / "CHARTS");
+  std::vector<uint8_t> cells;
+  CellTable t;
+  t.rows = 3;
+  t.columns = 4;
+  append_text_cell(cells, "");
+  for (const char* c : {"North", "South", "West"}) {
+    append_text_cell(cells, c);
+    t.category_labels.push_back(c);
+  }
+  for (int k = 0; k < 2; ++k) {
+    t.series_labels.push_back(k ? "1994" : "1993");
+    append_text_cell(cells, t.series_labels.back());
+    for (int j = 0; j < 3; ++j) append_number_cell(cells, 10.0 * (j + 1) + 5 * k);
+  }
+  t.cells = cells;
+  HGLOBAL block = buildChartBlock(0, t);
+  set_chart_width(block, 7200);
+  set_chart_height(block, 4320);
+  const std::string path = "C:\\CHARTS\\" + name;
+  EXPECT_TRUE(write_chart_file(path.c_str(), block, ChartReference{}));
+  GlobalFree(block);
+  return path;
+}
+
+class ChartModuleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    util_ = LoadLibrary("KVUTIL");
+    ASSERT_GE(util_, 32);
+    char folder[] = "/tmp/kvchXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    dir_ = folder;
+    const char* from_env = std::getenv("KV_PROGRAM_DIR");
+    const fs::path program = from_env ? fs::path(from_env) : fs::current_path();
+    for (const char* f : {"zelsyme", "zelsymem", "zelsymb", "zelsyma"})
+      fs::create_symlink(program / (std::string(f) + ".so"), dir_ / (std::string(f) + ".so"));
+    std::string dos = "Z:" + dir_.string() + "/";
+    for (char& c : dos) c = c == '/' ? '\\' : c;
+    ASSERT_TRUE(_INITUTILLIBRARY(kFrameInstance, dos.c_str(), 0x0A03, 0x0006));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = frameProc;
+    wc.hInstance = kFrameInstance;
+    wc.lpszClassName = "TestFrame";
+    RegisterClass(&wc);
+    frame_ = CreateWindow("TestFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, 0, 0,
+                          kFrameInstance, nullptr);
+    window_popup_ = CreatePopupMenu();
+    AppendMenu(window_popup_, MF_STRING, 4034, "&Tile");
+    help_popup_ = CreatePopupMenu();
+    AppendMenu(help_popup_, MF_STRING, 4045, "&Index");
+    CLIENTCREATESTRUCT ccs{window_popup_, 0x7000};
+    client_ = CreateWindow("MDICLIENT", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 800, 500, frame_, 0,
+                           kFrameInstance, &ccs);
+    _SETUTILAPPWINDOW(frame_);
+    _SETUTILMDICLIENTWINDOW(client_);
+    printer_ = CreateIC("KVPDF", "Kaveldor PDF Printer", "FILE:", nullptr);
+    if (!printer_) printer_ = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    module_ = LoadLibrary("KVCHRT");
+    ASSERT_GE(module_, 32);
+    send_ = reinterpret_cast<SendAppProc>(GetProcAddress(module_, "_SENDAPP"));
+    ASSERT_NE(send_, nullptr);
+    ModuleInit init{};
+    init.frame_window = frame_;
+    init.window_popup = window_popup_;
+    init.help_popup = help_popup_;
+    std::strcpy(init.window_text, "&Window");
+    std::strcpy(init.help_text, "&Help");
+    init.module_index = CHART_MODULE_INDEX;
+    init.printer_ic = printer_;
+    init.mdi_client = client_;
+    ASSERT_EQ(send_(kFrameInstance, AM_INIT, 0, reinterpret_cast<LPARAM>(&init)), 1);
+    EXPECT_STREQ(init.title, "Chart Maker");
+  }
+  void TearDown() override {
+    if (frame_) DestroyWindow(frame_);
+    send_(kFrameInstance, AM_TERMINATE, 0, 0);
+    if (module_ >= 32) FreeLibrary(module_);
+    if (printer_) DeleteDC(printer_);
+    _DESTROYUTILLIBRARY(0);
+    if (util_ >= 32) FreeLibrary(util_);
+    fs::remove_all(dir_);
+  }
+  HWND create(WORD show = 0) { return HWND(send_(kFrameInstance, AM_CREATEWINDOW, 1, MAKELONG(client_, show))); }
+  LPARAM request(UINT r, ChartReference* reference, WORD argument) {
+    ChartRequest q{reference, argument, {0, 0}};
+    return send_(kFrameInstance, r, CHART_MODULE_INDEX, reinterpret_cast<LPARAM>(&q));
+  }
+  HWND active() { return HWND(SendMessage(client_, WM_MDIGETACTIVE, 0, 0)); }
+
+  HINSTANCE util_ = 0, module_ = 0;
+  fs::path dir_;
+  HWND frame_ = 0, client_ = 0;
+  HMENU window_popup_ = 0, help_popup_ = 0;
+  HDC printer_ = 0;
+  SendAppProc send_ = nullptr;
+};
+
+TEST_F(ChartModuleTest, AnswersToTheFrame) {
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    LPARAM result;
+  };
+  const Case cases[] = {
+      {AM_HELPCONTEXT, 1, 4003}, {AM_HELPCONTEXT, 2, 4002}, {AM_HELPCONTEXT, 4, 4000}, {AM_HELPCONTEXT, 7, 4000},
+      {AM_STARTED, 1, 0},        {AM_STRIPRELEASED, 0, 0},  {AM_QUERYCLOSE, 0, 1},     {2000, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(send_(kFrameInstance, c.message, c.wParam, 0), c.result) << c.message;
+  char name[40] = {};
+  send_(kFrameInstance, CR_FORMATNAME, CHART_MODULE_INDEX, reinterpret_cast<LPARAM>(name));
+  EXPECT_STREQ(name, "Chart (CHT)");
+}
+
+TEST_F(ChartModuleTest, OpenFileShowsTheChartAndClicksSelect) {
+  const std::string path = write_chart("SALES.CHT");
+  HWND first = create();
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(text_of(first), "Chart Maker : Chart1");
+  send_(kFrameInstance, AM_OPENFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  pump();
+  EXPECT_EQ(text_of(first), "Chart Maker : SALES.CHT") << "the empty window is reused";
+  // The window shows its chart: something is drawn on it.
+  RECT r;
+  GetClientRect(first, &r);
+  POINT origin{0, 0};
+  ClientToScreen(first, &origin);
+  pump();
+  int drawn = 0;
+  for (int y = 10; y < r.bottom; y += 7)
+    for (int x = 10; x < r.right; x += 7) drawn += w16_host_pixel(origin.x + x, origin.y + y) != 0xFFFFFF;
+  EXPECT_GT(drawn, 20);
+  // Legend on and off through the menu command.
+  SendMessage(first, WM_COMMAND, 7080, 0);
+  SendMessage(first, WM_COMMAND, 7081, 0);
+  pump();
+}
+
+int answer_no(HWND box, void*) {
+  EndDialog(box, IDNO);
+  return 1;
+}
+int answer_cancel(HWND box, void*) {
+  EndDialog(box, IDCANCEL);
+  return 1;
+}
+
+TEST_F(ChartModuleTest, SavePromptThroughTheDialogCallback) {
+  const std::string path = write_chart("PROMPT.CHT");
+  create();
+  send_(kFrameInstance, AM_OPENFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  HWND w = active();
+  SendMessage(w, WM_COMMAND, 7080, 0);  // a change
+  w16_host_on_modal(answer_cancel, nullptr);
+  EXPECT_EQ(send_(kFrameInstance, AM_QUERYCLOSE, 0, 0), 0);
+  w16_host_on_modal(answer_no, nullptr);
+  EXPECT_EQ(send_(kFrameInstance, AM_QUERYCLOSE, 0, 0), 1);
+  w16_host_on_modal(nullptr, nullptr);
+  EXPECT_EQ(send_(kFrameInstance, AM_QUERYCLOSE, 0, 0), 1) << "unchanged after No";
+}
+
+TEST_F(ChartModuleTest, CloseKeepsTheLastWindowMinimised) {
+  HWND a = create();
+  HWND b = create();
+  ASSERT_TRUE(a && b);
+  SendMessage(b, WM_CLOSE, 0, 0);
+  pump();
+  EXPECT_FALSE(IsWindow(b));
+  SendMessage(a, WM_CLOSE, 0, 0);
+  pump();
+  ASSERT_TRUE(IsWindow(a)) << "the last window is kept";
+  EXPECT_TRUE(IsIconic(a));
+  EXPECT_EQ(text_of(a), "Chart Maker");
+}
+
+TEST_F(ChartModuleTest, The128thWindowIsRefusedAndFreedEntriesAreReused) {
+  std::vector<HWND> windows;
+  for (int i = 0; i < 127; ++i) {
+    HWND w = create();
+    ASSERT_NE(w, 0) << i;
+    windows.push_back(w);
+  }
+  EXPECT_EQ(create(), 0);
+  SendMessage(windows[5], WM_CLOSE, 0, 0);
+  EXPECT_NE(create(), 0) << "a closed window's entry is free again";
+}
+
+TEST_F(ChartModuleTest, RequestsKeepChartsInAnotherModulesFile) {
+  const std::string path = write_chart("SOURCE.CHT");
+  const std::string doc = "C:\\CHARTS\\SHEET.DOC";
+  // Load the chart through a refresh of a reference naming its file.
+  ChartReference r{};
+  r.module_index = CHART_MODULE_INDEX;
+  std::strcpy(r.path, path.c_str());
+  std::strcpy(r.name, "SOURCE.CHT");
+  r.layout_width = 5760;
+  r.layout_height = 2880;
+  ASSERT_EQ(request(CR_REFRESH, &r, 0), 1);
+  ASSERT_NE(r.block, 0);
+  EXPECT_EQ(r.link_state, 2);
+  EXPECT_EQ(get_chart_width(r.block), 5760);
+  // Save it into the other module's document at its own place, and load it back.
+  HFILE file = _lcreat(doc.c_str(), 0);
+  ASSERT_NE(file, HFILE_ERROR);
+  _lwrite(file, "DOCHEAD!", 8);
+  const LPARAM written = request(CR_SAVE, &r, static_cast<WORD>(file));
+  EXPECT_GT(written, 264 + 2 + 405);
+  _lclose(file);
+  request(CR_FREE, &r, 0);
+  EXPECT_EQ(r.block, 0);
+  file = _lopen(doc.c_str(), OF_READ);
+  _llseek(file, 8, 0);
+  ChartReference back{};
+  EXPECT_EQ(request(CR_LOAD, &back, static_cast<WORD>(file)), written);
+  _lclose(file);
+  ASSERT_NE(back.block, 0);
+  EXPECT_EQ(get_chart_width(back.block), 5760);
+  // Resize, pack, unpack.
+  back.layout_width = 2880;
+  back.layout_height = 1440;
+  EXPECT_EQ(request(CR_RESIZE, &back, 0), 1);
+  EXPECT_EQ(get_chart_width(back.block), 2880);
+  const HGLOBAL packed = HGLOBAL(request(CR_PACK, &back, 0));
+  ASSERT_NE(packed, 0);
+  EXPECT_EQ(GlobalSize(packed), 264u + back.size);
+  ChartRequest q{nullptr, static_cast<WORD>(packed), {0, 0}};
+  const HGLOBAL reference = HGLOBAL(send_(kFrameInstance, CR_UNPACK, 1, reinterpret_cast<LPARAM>(&q)));
+  ASSERT_NE(reference, 0);
+  {
+    LockedBlock lock(reference);
+    ChartReference* copy = reinterpret_cast<ChartReference*>(lock.bytes().data());
+    EXPECT_NE(copy->block, 0);
+    EXPECT_NE(copy->block, back.block);
+    EXPECT_EQ(get_chart_width(copy->block), 2880);
+    request(CR_FREE, copy, 0);
+  }
+  GlobalFree(reference);
+  // A damaged packed block is refused.
+  {
+    LockedBlock lock(packed);
+    put_u16(lock.bytes(), 264 + CB_VERSION, 5);
+  }
+  EXPECT_EQ(send_(kFrameInstance, CR_UNPACK, 1, reinterpret_cast<LPARAM>(&q)), 0);
+  GlobalFree(packed);
+  request(CR_FREE, &back, 0);
+  request(CR_FREE, &r, 0);
+}
+
+TEST(ChartPrinting, FitToPageSizes) {
+  struct Case {
+    int width, height, area_width, area_height, want_width, want_height;
+  };
+  const Case cases[] = {
+      {7200, 3600, 11520, 14400, 11520, 5760},
+      {3600, 7200, 11520, 14400, 7200, 14400},
+      {1, 32767, 11520, 14400, 1, 14400},
+  };
+  for (const Case& c : cases) {
+    const PrintSize s = fit_to_page(c.width, c.height, c.area_width, c.area_height);
+    EXPECT_EQ(s.width, c.want_width) << c.width << "x" << c.height;
+    EXPECT_EQ(s.height, c.want_height) << c.width << "x" << c.height;
+  }
+}
+
+}  // namespace
