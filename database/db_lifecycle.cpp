@@ -131,12 +131,32 @@ bool openIndexes(DBCONTEXT* c, OpenPurpose purpose, bool* baseNameChanged) {
   return true;
 }
 
-void closeFiles(DBCONTEXT* c) {
-  if (c->table) _DBCLOSE(c->table, tableSlots());
+// Closes every file; false when one of them could not write what it still held.
+bool closeFiles(DBCONTEXT* c) {
+  bool ok = true;
+  if (c->table && _DBCLOSE(c->table, tableSlots()) != DB_OK) ok = false;
   c->table = nullptr;
-  closeIndexes(c);
-  if (c->memo) _DBMCLOSE(c->memo, memoSlots());
+  forgetIndexPositions();
+  for (int i = 1; i <= c->indexes; ++i) {
+    INDEXDESC* d = indexDesc(i);
+    if (d && d->index && _DBICLOSE(d->index, indexSlots()) != DB_OK) ok = false;
+    if (d) d->index = nullptr;
+  }
+  if (c->memo && _DBMCLOSE(c->memo, memoSlots()) != DB_OK) ok = false;
   c->memo = nullptr;
+  forgetUnkeyedRecords();
+  return ok;
+}
+
+// Writes what the engine still holds of the table and the indexes; false when the disk
+// does not take it.
+bool flushFiles(DBCONTEXT* c) {
+  if (flushTable(c) == DB_WRITEERR) return false;
+  for (int i = 1; i <= c->indexes; ++i) {
+    INDEXDESC* d = indexDesc(i);
+    if (d && d->index && _DBIFLSH(d->index, indexSlots()) != DB_OK) return false;
+  }
+  return true;
 }
 
 // Rewrites the counts, report names and current index at the start of the definition
@@ -279,11 +299,21 @@ int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
   return 0;
 }
 
+// A close that cannot write what is still pending says so and keeps the database open,
+// so that nothing is lost without the user knowing: room can be made and the close tried
+// again.
 int closeDatabase(DBCONTEXT* c) {
   if (!c->table) return 1;
-  if (gPurpose != OpenPurpose::look && !rewriteFixedPart(c)) return 0;
-  closeFiles(c);
+  if (gPurpose != OpenPurpose::look) {
+    if (!flushFiles(c)) {
+      moduleMessage(kStringCannotWrite);
+      return 0;
+    }
+    if (!rewriteFixedPart(c)) return 0;
+  }
+  bool closed = closeFiles(c);
   gPurpose = OpenPurpose::use;
+  if (!closed) moduleMessage(kStringCannotWrite);
   return 1;
 }
 

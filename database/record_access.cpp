@@ -1,6 +1,7 @@
 #include "record_access.h"
 
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "date_display.h"
@@ -316,31 +317,78 @@ int removeKeys(DBCONTEXT* c, uint32_t n) {
   return status;
 }
 
-int addKeys(DBCONTEXT* c, uint32_t n) {
+namespace {
+
+// The first record whose keys wait for it to reach the disk (0: none). A record is keyed
+// only once the table holds it on disk, so an index never names a record the file lacks.
+uint32_t gUnkeyedFrom = 0;
+
+int addKeysOf(DBCONTEXT* c, const char* record, uint32_t n) {
   forgetPositions();
   char key[kKeyBytes];
   int status = 0;
   for (int i = 1; i <= c->indexes; ++i) {
     INDEXDESC* d = indexDesc(i);
-    descriptorKey(d, recordBuffer(c), key);
+    descriptorKey(d, record, key);
     if (_DBAKEY(d->index, key, n, indexSlots()) != DB_OK) status = kKeyFailed;
   }
   return status;
 }
 
+}  // namespace
+
+int addKeys(DBCONTEXT* c, uint32_t n) { return addKeysOf(c, recordBuffer(c), n); }
+
+int flushTable(DBCONTEXT* c) {
+  if (!c->table || _DBFLUSH(c->table, tableSlots()) != DB_OK) return DB_WRITEERR;
+  int status = 0;
+  if (gUnkeyedFrom) {
+    std::vector<char> record(c->recordLength + 1);
+    for (uint32_t n = gUnkeyedFrom; n <= c->total; ++n) {
+      uint8_t removed = 0;
+      if (!readRecordInto(c, n, record.data(), &removed) || addKeysOf(c, record.data(), n) != 0)
+        status = kKeyFailed;
+    }
+    gUnkeyedFrom = 0;
+  }
+  return status;
+}
+
+void forgetUnkeyedRecords() { gUnkeyedFrom = 0; }
+
+// A record counts as saved only once it is in the file: each write is flushed at once.
+// An append that cannot be flushed stays in the engine, counted and unkeyed, and the
+// next append of the entry (the same record saved again) replaces it; a change that
+// cannot be flushed is taken back, so the engine holds what the disk holds.
 int writeRecord(DBCONTEXT* c, int append) {
   if (!c->table) return DB_FAIL;
   char* buffer = recordBuffer(c);
   if (append) {
+    if (gUnkeyedFrom && gUnkeyedFrom == c->total) {
+      uint32_t n = c->total;
+      if (WORD st = _DBUPDR(c->table, n, buffer, tableSlots())) return st;
+      keepAsCurrent(c, n);
+      return flushTable(c);
+    }
     uint32_t n = c->total + 1;
     if (WORD st = _DBPUTR(c->table, n, buffer, tableSlots())) return st;
     c->total = n;
     ++c->active;
     keepAsCurrent(c, n);
-    return addKeys(c, n);
+    if (!gUnkeyedFrom) gUnkeyedFrom = n;
+    return flushTable(c);
   }
   uint32_t n = c->currentRecord;
+  const bool keyed = !gUnkeyedFrom || n < gUnkeyedFrom;
   if (WORD st = _DBUPDR(c->table, n, buffer, tableSlots())) return st;
+  if (int st = flushTable(c); st == DB_WRITEERR) {
+    _DBUPDR(c->table, n, recordCopy(c), tableSlots());
+    return st;
+  }
+  if (!keyed) {
+    keepAsCurrent(c, n);
+    return 0;
+  }
   // The table holds the new record: move each key that changed.
   forgetPositions();
   int status = 0;

@@ -41,6 +41,12 @@ int removeRecord(DBCONTEXT* c);
 int unremoveLastRecord(DBCONTEXT* c);
 int removeKeys(DBCONTEXT* c, uint32_t n);
 int addKeys(DBCONTEXT* c, uint32_t n);
+// Writes the engine's pending records to the file, then keys the records that waited for
+// it: 0, DB_WRITEERR when the file cannot take them, kKeyFailed when a key cannot be
+// added.
+int flushTable(DBCONTEXT* c);
+// A database closed or given up: no record of it waits for its keys.
+void forgetUnkeyedRecords();
 // Forgets where the open indexes stand (after their keys changed outside this file).
 void forgetIndexPositions();
 int readMemo(DBCONTEXT* c, const FIELDOBJ* field);

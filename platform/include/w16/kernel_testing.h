@@ -9,8 +9,8 @@
 W16API void w16_fail_allocation(int nth);
 
 // Makes the nth file write from now fail as a full disk does (1: the next one): nothing
-// of it reaches the file and _lwrite answers HFILE_ERROR. Counts _lwrite and the
-// layer's own writes (profiles). 0 or less cancels.
+// of it reaches the file and _lwrite answers HFILE_ERROR. Counts _lwrite, w16_write_at
+// and the layer's own writes (profiles). 0 or less cancels.
 W16API void w16_fail_write(int nth);
 
 // Leaves room for only this many more written bytes from now, as a nearly full disk: a
