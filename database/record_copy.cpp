@@ -266,7 +266,14 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode) {
       }
 
       char* buffer = recordBuffer(c);
-      for (int j = 0; j < c->fields; ++j) {
+      // Every write is checked: a memo the file cannot take fails the copy, and with it
+      // a rebuild, before its commit point.
+      auto putMemo = [&](const char* text, char* reference) {
+        if (_DBPUTM(c->memo, text, reference, memoSlots()) == DB_OK) return true;
+        status = DB_WRITEERR;
+        return false;
+      };
+      for (int j = 0; j < c->fields && status == 0; ++j) {
         const FieldMatch& m = matches[size_t(j)];
         char* to = buffer + offsets[size_t(j)];
         int width = tableWidth(target[j]);
@@ -279,7 +286,7 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode) {
           sourceMemo.assign(kMemoBufferBytes, 0);
           if (_DBGETM(source.memo, from, sourceMemo.data(), memoSlots()) != DB_OK) continue;
           if (targetType == kMemo && sourceMemo[0]) {
-            _DBPUTM(c->memo, sourceMemo.data(), to, memoSlots());
+            putMemo(sourceMemo.data(), to);
           } else if (targetType == kCharacter) {
             int k = 0;
             for (const char* t = sourceMemo.data(); *t && k < width; ++t)
@@ -288,12 +295,16 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode) {
         } else if (targetType == kMemo) {
           std::string text(from, size_t(sourceWidth));
           while (text.size() > 1 && text.back() == ' ') text.pop_back();
-          _DBPUTM(c->memo, text.c_str(), to, memoSlots());
+          putMemo(text.c_str(), to);
         } else {
           copyFieldValue(from, sourceWidth, m.sourceType, to, width, uint8_t(targetType), m.copyWidth, decimal);
         }
       }
 
+      if (status != 0) {
+        moduleMessage(kStringCannotWrite);
+        break;
+      }
       if (update) {
         status = writeRecord(c, 0);
         continue;
@@ -308,7 +319,11 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode) {
       c->currentRecord = n;
       std::memcpy(recordCopy(c), buffer, c->recordLength);
       if (removed) {
-        _DBDELETE(c->table, n, tableSlots());
+        if (WORD st = _DBDELETE(c->table, n, tableSlots())) {
+          moduleMessage(kStringCannotWrite);
+          status = st;
+          break;
+        }
         c->lastRemoved = n;
       } else {
         ++c->active;
@@ -316,6 +331,11 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode) {
       // Removed records keep their keys, as they do in the database itself, so that
       // restoring one finds it in its index.
       if (c->indexes && addKeys(c, n) != 0) status = 19;
+    }
+    // The copy is done only once the table holds every record on disk.
+    if (status == 0 && flushTable(c) == DB_WRITEERR) {
+      moduleMessage(kStringCannotWrite);
+      status = DB_WRITEERR;
     }
     if (c->indexes) setCurrentIndex(c, keptIndex);
   }

@@ -1,8 +1,13 @@
 #include "rebuild.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
+
+#include <w16/kernel_testing.h>
 
 #include "file_access.h"
 #include "list_view_file.h"
@@ -139,6 +144,58 @@ TEST_F(Rebuild, CancelRestoresTheDatabase) {
   EXPECT_EQ(names(), kBefore);
   EXPECT_NE(findFieldByName("AGE"), nullptr);
   expectNoRebuildFiles();
+}
+
+// A Purge under a file-size limit that the memo file outgrows while the table does not:
+// every memo and record is checked as it is written, and a failed write fails the
+// rebuild before its commit point, which puts the backups back. Then the same on a disk
+// that fills. Nothing is lost.
+TEST_F(Rebuild, APurgeThatCannotWriteEveryMemoKeepsThemAll) {
+  const std::string note(3000, 'm');
+  std::vector<std::string> notes;
+  for (int i = 0; i < 40; ++i) {
+    std::memset(recordBuffer(&c), ' ', c.recordLength);
+    setField("NAME", "M" + std::to_string(i));
+    setAge(i);
+    std::string text = std::to_string(i) + note;
+    std::strcpy(memoBuffer(&c), text.c_str());
+    ASSERT_EQ(writeMemo(&c, findFieldByName("NOTES")), 0);
+    ASSERT_EQ(writeRecord(&c, 1), 0);
+    notes.push_back(text);
+  }
+  reopen();
+  // The five people and the forty; Jones is gone when the purge went through.
+  auto expectAllThere = [&](bool purged) {
+    reopen();
+    const uint32_t first = purged ? 5 : 6;
+    ASSERT_EQ(dbContext().total, first + 39);
+    for (uint32_t i = 0; i < 40; ++i) ASSERT_EQ(noteOf(first + i), notes[i]) << i;
+    expectIndexesAgreeWithTable();
+    expectNoRebuildFiles();
+    takeModuleMessages();
+  };
+  {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_EQ(beginRebuild(&dbContext()), 0);
+    rlimit small = old;
+    small.rlim_cur = 80000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    int status = endRebuild(0, &dbContext(), 2);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_NE(status, 0) << "the memo file never reached the limit";
+    expectAllThere(status == 0);
+  }
+  for (long long room : {20000LL, 80000LL, 130000LL}) {
+    SCOPED_TRACE(room);
+    ASSERT_EQ(beginRebuild(&dbContext()), 0);
+    w16_limit_written_bytes(room);
+    int status = endRebuild(0, &dbContext(), 2);
+    w16_limit_written_bytes(-1);
+    EXPECT_NE(status, 0) << "the disk was never full";
+    expectAllThere(status == 0);
+  }
 }
 
 RebuildStep gFailingStep;
