@@ -41,12 +41,27 @@ bool takeTableFields(DBCONTEXT* c) {
   DBFIELDDEF fields[DB_MAX_FIELDS] = {};
   if (_DBGETF(c->table, &imageLength, &month, &day, &year, &count, fields, tableSlots()) != DB_OK) return false;
   if (count != c->fields) return false;
+  // Every field of the definition has the table's type, width and place, so that what is
+  // read of a record (a key, a value) lies inside it.
   for (FIELDOBJ* o = firstFieldObject(); o; o = nextFieldObject(o)) {
+    if (o->fieldNumber < 0 || o->fieldNumber >= count) return false;
     const DBFIELDDEF& f = fields[o->fieldNumber];
-    if (f.type != kTypeLetters[o->typeCode]) return false;
+    if (f.type != kTypeLetters[o->typeCode] || f.width != fieldDef(o->fieldNumber)->width) return false;
     unsigned offset = 0;
     for (int i = 0; i < o->fieldNumber; ++i) offset += fields[i].width;
     if (offset != o->recordOffset || (o->typeCode == kMemo && f.width != 10)) return false;
+  }
+  unsigned widths = 0;
+  for (int i = 0; i < count; ++i) widths += fields[i].width;
+  if (widths > imageLength) return false;
+  for (int i = 1; i <= c->indexes; ++i) {
+    const INDEXDESC* d = indexDesc(i);
+    if (!d || d->fieldNumber < 0 || d->fieldNumber >= count) return false;
+    const FIELDOBJ* o = findFieldByNumber(d->fieldNumber);
+    // A key is made from the field's bytes in the record, whatever its type.
+    if (!o || d->recordOffset != o->recordOffset || d->keyLength > fields[d->fieldNumber].width ||
+        d->keyLength > DB_MAX_KEYLEN)
+      return false;
   }
   std::memcpy(fieldDef(0), fields, sizeof fields);
   c->recordLength = imageLength;

@@ -86,6 +86,9 @@ TEST_F(Lifecycle, DamagedDefinitionsAreRefusedAndNotRewritten) {
       {"another type name", 6 + 9, 'R', kStringInvalidDefinition},
       {"field count against the table", 557, 3, kStringLoadingDefinition},
       {"an offset against the table", 579 + 24 + 17, 7, kStringLoadingDefinition},
+      // NAME 100 wide over a table field of 10: its index would take keys past the record.
+      {"a width against the table", 579 + 24 + 14, 100, kStringLoadingDefinition},
+      {"a narrower width", 579 + 24 + 14, 4, kStringLoadingDefinition},
   };
   for (const Case& k : cases) {
     std::vector<uint8_t> bad = good;
