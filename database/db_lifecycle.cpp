@@ -1,5 +1,6 @@
 #include "db_lifecycle.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -189,7 +190,8 @@ bool rewriteFixedPart(DBCONTEXT* c) {
   }
   int16_t fileIndexes = int16_t(old[559] | old[560] << 8);
   if (c->currentIndex > fileIndexes) fixed[577] = fixed[578] = 0;
-  return overwriteFileStart(path, fixed);
+  std::copy(fixed.begin(), fixed.end(), old.begin());
+  return writeWholeFile(path, old);
 }
 
 }  // namespace

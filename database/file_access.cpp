@@ -25,8 +25,15 @@ std::string oemName(const std::string& path) {
 
 }  // namespace
 
+// The new content of a file is written beside it under this name before it replaces it.
+std::string unfinishedSaveName(const std::string& path) { return path + ".~NW"; }
+
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   bytes.clear();
+  // A save that ended before its replacing step left the old file whole: what it wrote
+  // beside it never counted as saved.
+  std::string unfinished = unfinishedSaveName(path);
+  if (fileExists(unfinished)) deleteFile(unfinished);
   HFILE file = _lopen(path.c_str(), READ);
   if (file == HFILE_ERROR) return false;
   uint8_t buffer[kChunk];
@@ -42,23 +49,16 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 bool writeWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
-  // Written beside the file first; the old file goes only once the new one is whole.
-  std::string temp = path.substr(0, path.find_last_of('.')) + ".~NW";
+  // Written beside the file and brought onto the disk, then moved over it in one step:
+  // whenever the process ends, the file holds either its old content or the new.
+  std::string temp = unfinishedSaveName(path);
   HFILE file = _lcreat(temp.c_str(), 0);
   if (file == HFILE_ERROR) return false;
-  bool ok = writeAll(file, bytes);
+  bool ok = writeAll(file, bytes) && DosCommit(file) == 0;
   ok = _lclose(file) != HFILE_ERROR && ok;
-  if (ok && fileExists(path)) ok = deleteFile(path);
-  if (ok) ok = renameFile(temp, path);
+  ok = ok && DosReplaceFile(oemName(temp).c_str(), oemName(path).c_str()) == 0;
   if (!ok) deleteFile(temp);
   return ok;
-}
-
-bool overwriteFileStart(const std::string& path, std::span<const uint8_t> bytes) {
-  HFILE file = _lopen(path.c_str(), WRITE);
-  if (file == HFILE_ERROR) return false;
-  bool ok = writeAll(file, bytes);
-  return _lclose(file) != HFILE_ERROR && ok;
 }
 
 bool fileExists(const std::string& path) {

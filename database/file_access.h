@@ -1,6 +1,8 @@
 // Whole-file reads and writes of the database's own small files (definition, report and
 // list view files), and the renames and deletes of its rebuilds. A file is replaced only
-// once its new content is complete: written beside it, then renamed over it.
+// once its new content is complete and on the disk: written beside it (the same name
+// with ".~NW" added), then moved over it in one step. Reading a file removes what an
+// unfinished save of it left beside it.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +14,6 @@
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 // False when the new content could not be written completely; the old file then stays.
 bool writeWholeFile(const std::string& path, std::span<const uint8_t> bytes);
-// Writes bytes at offset 0 of an existing file, keeping the rest (the definition's fixed
-// part at close). False when the file is missing or the write is short.
-bool overwriteFileStart(const std::string& path, std::span<const uint8_t> bytes);
 bool fileExists(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
 bool deleteFile(const std::string& path);
