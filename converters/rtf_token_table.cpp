@@ -20,7 +20,6 @@ namespace kvrtf {
 namespace {
 
 constexpr size_t kRecordSize = 24;
-constexpr size_t kNameOffset = 2;
 constexpr size_t kNameField = 14;
 
 HGLOBAL load_locked(HINSTANCE instance, LPCSTR name, LPCSTR type, std::span<const uint8_t>& bytes) {

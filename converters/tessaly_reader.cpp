@@ -36,7 +36,7 @@ using kvconv::FileFetch;
 
 constexpr size_t kHeader = 502, kHeaderGap = 10;
 constexpr std::string_view kMagic = "VOLTIKDOC3";
-constexpr size_t kMagicAt = 9, kTopAt = 22, kBottomAt = 24, kVersionAt = 400;
+constexpr size_t kMagicAt = 9, kTopAt = 22, kVersionAt = 400;  // the bottom margin follows the top
 constexpr int kLowestVersion = 4;
 constexpr int kColumn = 144;
 constexpr long long kPageLines = 132, kPageTwips = 33120;

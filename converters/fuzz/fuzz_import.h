@@ -1,16 +1,16 @@
 // What the three reader fuzz targets share: the input goes to a file, the reader runs on
-// it into the stand-in host (whose model touches every byte the reader hands over), and
-// any message box a reader raises is closed at once.
+// it into a host that reads every byte the reader hands over (in this file, so that the
+// sanitizer checks those reads), and any message box a reader raises is closed at once.
 #pragma once
 
 #include "converter_library.h"
-#include "host_session.h"
 
 #include <w16/host.h>
 #include <w16/windows.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -19,6 +19,27 @@
 namespace kvfuzz {
 
 using Import = int16_t (*)(HINSTANCE, WORD, HFILE, void*, ConverterHostProc);
+
+// Answers like a host, with ids from a counter, and reads what each message points at.
+inline int16_t touching_host(WORD, WORD message, void* host_data, int16_t word, LPARAM value) {
+  auto& sum = *static_cast<uint32_t*>(host_data);
+  auto bytes = [&](const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) sum = sum * 31 + b[i];
+  };
+  const void* p = reinterpret_cast<const void*>(value);
+  switch (message) {
+    case HM_DEFINEFONT: bytes(p, std::strlen(static_cast<const char*>(p)) + 1); break;
+    case HM_DEFINESTYLE: bytes(p, sizeof(StyleRecord)); break;
+    case HM_DEFINETABS: if (word < 0) std::abort(); bytes(p, size_t(word) * sizeof(TabStop)); break;
+    case HM_TEXT: if (word < 0) std::abort(); bytes(p, size_t(word)); break;
+    case HM_PAGESIZE: bytes(p, sizeof(PageSizeRecord)); break;
+    case HM_MARGINS: bytes(p, sizeof(MarginRecord)); break;
+    default: break;
+  }
+  static int16_t next_id = 0;
+  return int16_t(next_id++ & 0xFF);
+}
 
 inline int close_box(HWND box, void*) {
   EndDialog(box, IDOK);
@@ -40,17 +61,21 @@ inline HINSTANCE library(const char* name) {
 }
 
 inline void run(HINSTANCE instance, Import import, const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/kvfuzz-converter-" + std::to_string(getpid());
+  // A folder of its own: opening a file resolves its path through the folders' listings.
+  static const std::string path = [] {
+    char folder[] = "/tmp/kvfuzz.XXXXXX";
+    if (!mkdtemp(folder)) std::abort();
+    return std::string(folder) + "/input";
+  }();
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
   HFILE file = _lopen(kvhost::dos_path(path).c_str(), READ);
   if (file == HFILE_ERROR) std::abort();
-  kvhost::HostSession session(true);
-  import(instance, 0, file, &session, &kvhost::HostSession::host_proc);
+  uint32_t sum = 0;
+  import(instance, 0, file, &sum, &touching_host);
   _lclose(file);
-  session.finish();
 }
 
 }  // namespace kvfuzz

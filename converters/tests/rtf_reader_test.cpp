@@ -31,6 +31,33 @@ void check(const Case& c) {
   EXPECT_EQ(only(got.messages, c.kinds), c.expected);
 }
 
+// One small document and every message it gives, in order.
+TEST(RtfReader, WholeSequenceOfASmallDocument) {
+  kvtest::Imported got = import_bytes(
+      "KVRTF",
+      "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Helv;}}{\\stylesheet{\\s0\\fs20 Normal;}}"
+      "\\pard\\plain \\s0\\qc Hi {\\b there}\\par}");
+  EXPECT_EQ(got.result, CV_GROUP_CLOSED);
+  const Lines format = {"cf font 0", "cf size 10", "ca bold 0", "ca italic 0",
+                        "ca caps 0", "ca position 0", "ca underline 0"};
+  Lines expected = {"page 15840 12240 0", "font 32 \" Helv\"",
+                    "style \"Normal\" font=0 size=10 attr=0x00 align=0 li=0 ri=0 fi=0 tabs=1 sb=0 "
+                    "sa=0 border=2/0 spacing=120 next=-1",
+                    // \pard, then \plain
+                    "reset", "ca bold 0", "ca italic 0", "ca caps 0", "ca underline 0", "cf size 12",
+                    "cf font 0", "ca position 0",
+                    // \s0 applies the style and its format
+                    "apply 0"};
+  expected.insert(expected.end(), format.begin(), format.end());
+  for (const char* line : {"pp align 1", "text \"Hi \"", "ca bold 1", "text \"there\""})
+    expected.push_back(line);
+  expected.insert(expected.end(), format.begin(), format.end());  // the group's end
+  expected.push_back("paraend 0");
+  expected.push_back("apply 0");
+  expected.insert(expected.end(), format.begin(), format.end());
+  EXPECT_EQ(got.messages, expected);
+}
+
 TEST(RtfReader, StartOfTheFile) {
   const Case cases[] = {
       {"an empty file sends nothing", "", 0, {""}, {}},

@@ -1,6 +1,7 @@
 // KVRTF's token resources as the build makes them: the index, every word's token and
 // default, and names the table cannot hold.
 #include "rtf_control_words.h"
+#include "rtf_reader.h"
 #include "rtf_token_table.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,23 @@ TEST_F(TokenTableTest, TokensCarryTheirClassAndRunningNumber) {
 TEST_F(TokenTableTest, NamesOutsideTheTableGiveNoToken) {
   const char* names[] = {"", "x", "bold", "Par", "wbmwidthbytesx", "abcdefghijklmnopqrstuvwxyz"};
   for (const char* n : names) EXPECT_EQ(table_.find(n).token, 0) << n;
+}
+
+}  // namespace
+
+namespace {
+
+// A library without the token resources: the reader answers 6 and sends nothing.
+int16_t refusing_host(WORD, WORD, void*, int16_t, LPARAM) {
+  ADD_FAILURE() << "a message was sent";
+  return 0;
+}
+
+TEST(TokenTableMissing, ImportAnswersSix) {
+  HINSTANCE other = LoadLibrary("KVRVK");
+  ASSERT_GE(other, 32);
+  EXPECT_EQ(kvrtf::import_rtf(other, 0, HFILE_ERROR, nullptr, &refusing_host), CV_NO_TOKENS);
+  FreeLibrary(other);
 }
 
 }  // namespace
