@@ -26,6 +26,7 @@
 #include "record_access.h"
 #include "record_dialogs.h"
 #include "record_entry.h"
+#include "rulers.h"
 #include "window_procs.h"
 
 namespace {
@@ -87,7 +88,7 @@ void layOutPanes(HWND window) {
   RECT r{};
   GetClientRect(window, &r);
   if (HWND entry = recordEntry().window) MoveWindow(entry, 0, 0, r.right, r.bottom, TRUE);
-  if (HWND definition = GetDlgItem(window, 1)) MoveWindow(definition, 0, 0, r.right, r.bottom, TRUE);
+  if (HWND definition = GetDlgItem(window, 1)) arrangeRulers(window, definition);  // rulers beside it
 }
 
 bool saved() { return saveIfChanged(); }

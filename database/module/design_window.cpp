@@ -151,8 +151,10 @@ HWND createDefinitionWindow(HWND parent) {
   RECT c{};
   GetClientRect(parent, &c);
   const ModuleState& m = moduleState();
-  return CreateWindow("dbdefwin", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, c.right,
-                      c.bottom, parent, HMENU(kDesignWindowId), m.frame_instance, nullptr);
+  HWND window = CreateWindow("dbdefwin", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, c.right,
+                             c.bottom, parent, HMENU(kDesignWindowId), m.frame_instance, nullptr);
+  if (window) showRulers(parent);  // the rulers that are switched on come with it
+  return window;
 }
 
 LRESULT DEFALTERWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -92,6 +92,9 @@ int runGridRulerDialog(HWND owner) {
   m.help_context = kHelpGridRuler;
   const int result = DialogBox(m.module_instance, MAKEINTRESOURCE(IDD_GRID_RULER), owner, GRIDANDRULERDLGPROC);
   m.help_context = outer;
+  // The rulers follow at once beside a design window.
+  if (result == 1)
+    if (HWND designer = layoutState().designer; designer && IsWindow(designer)) applyRulerSettings(GetParent(designer));
   return result == 1 ? 1 : 0;
 }
 

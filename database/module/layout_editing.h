@@ -15,8 +15,9 @@ void beginPlacement(int kind);
 void finishPlacement(HWND window);
 // A right button or Escape before the press: the arrow back, the capture released.
 void cancelPlacement();
-// Creates an object of kind through its definition dialog, then the Position dialog.
-void createObjectFromMenu(HWND window, int kind);
+// Creates an object of kind through its definition dialog, then the Position dialog;
+// 1 when one was created.
+int createObjectFromMenu(HWND window, int kind);
 void editTextObject(HWND window, TEXTOBJ* text);
 void editFieldObject(HWND window, FIELDOBJ* field);
 

@@ -160,9 +160,9 @@ void finishPlacement(HWND window) {
   repaint(window);
 }
 
-void createObjectFromMenu(HWND window, int kind) {
+int createObjectFromMenu(HWND window, int kind) {
   LayoutEditState& s = layoutState();
-  if (refuseFieldAtLimit(window, kind)) return;
+  if (refuseFieldAtLimit(window, kind)) return 0;
   clearSelection(window);
   s.editing = false;
   s.target = {kind, 0};
@@ -181,10 +181,11 @@ void createObjectFromMenu(HWND window, int kind) {
     }
   }
   repaint(window);
-  if (!done || !objectRect(s.target)) return;
+  if (!done || !objectRect(s.target)) return 0;
   s.fromMenu = true;
   runPositionDialog(window);
   s.fromMenu = false;
+  return 1;
 }
 
 void editTextObject(HWND window, TEXTOBJ* text) {
