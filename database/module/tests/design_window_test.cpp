@@ -249,5 +249,22 @@ TEST_F(DesignWindow, TheScrollRangeReachesAnObjectBeyondTheCanvas) {
   EXPECT_GE(designCounts().totalLines * s.lineHeight, 20400);
 }
 
+TEST_F(DesignWindow, FieldsAreRefusedOnceTheyFillTheFormsHundredAndTwentyFiveSlots) {
+  for (int i = 0; i < 123; ++i) {
+    const std::string name = "F" + std::to_string(i);
+    ASSERT_EQ(addField(kCharacter, name, "", 5, RECT{0, int16_t(i * 100), 600, int16_t(i * 100 + 90)}, 0), 0);
+  }
+  ASSERT_EQ(addField(kMemo, "NOTES", "", 10, RECT{2000, 0, 3000, 900}, 0), 0);  // counts twice
+  createObjectFromMenu(designer_, kKindFormField);
+  beginPlacement(kKindFormField);
+  EXPECT_EQ(layoutState().placingKind, 0);
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_NE(messages()[0].find("The Maximum 125 Fields Have Been Created."), std::string::npos) << messages()[0];
+  // A text may still be placed.
+  beginPlacement(kKindFormText);
+  EXPECT_EQ(layoutState().placingKind, kKindFormText);
+  cancelPlacement();
+}
+
 }  // namespace
 }  // namespace design_test
