@@ -10,6 +10,7 @@
 #include "table_access.h"
 #include "table_move.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kvdbw {
@@ -77,6 +78,47 @@ WORD read_record(DBTABLESLOT& slot, DWORD record, bool backward, LPSTR image, BY
   return DB_OK;
 }
 
+namespace {
+
+// Inserted records go to the file with one move of the records after them; a block of
+// inserts at one place therefore grows the buffer up to this many bytes rather than
+// moving the table at every buffer-full.
+constexpr size_t kMostInsertBytes = 1 << 20;
+
+DWORD buffer_capacity(const DBTABLESLOT& slot) {
+  return slot.insertCapacity ? slot.insertCapacity : slot.recordsPerBuffer;
+}
+
+// Gives the buffer room for more inserted records: false when it is as large as it may
+// be or memory runs out (the caller flushes instead).
+bool grow_for_inserts(DBTABLESLOT& slot) {
+  const DWORD now = buffer_capacity(slot);
+  const DWORD most = DWORD(std::min<size_t>(kMostInsertBytes / slot.recordLength, 0xFFFF));
+  const DWORD wanted = std::min<DWORD>(now * 2, most);
+  if (wanted <= now) return false;
+  GlobalBlock grown = allocate_block(size_t(wanted) * slot.recordLength + 1);
+  if (!grown.data) return false;
+  std::memcpy(grown.data, slot.buffer, size_t(slot.bufferedCount) * slot.recordLength);
+  free_block(slot.bufferBlock, slot.buffer);
+  slot.bufferBlock = grown.handle;
+  slot.buffer = grown.data;
+  slot.insertCapacity = wanted;
+  return true;
+}
+
+}  // namespace
+
+// After the flush of a grown insert block the buffer goes back to its own size.
+void shrink_after_inserts(DBTABLESLOT& slot) {
+  if (!slot.insertCapacity || slot.state != DB_STATE_CLEAN || slot.bufferedCount != 0) return;
+  GlobalBlock own = allocate_block(slot.bufferSize);
+  if (!own.data) return;
+  free_block(slot.bufferBlock, slot.buffer);
+  slot.bufferBlock = own.handle;
+  slot.buffer = own.data;
+  slot.insertCapacity = 0;
+}
+
 WORD put_record(DBTABLESLOT& slot, DWORD record, LPSTR image) {
   if (!image) return DB_FAIL;
   if (WORD rc = check_record(slot, record, true)) return rc;
@@ -85,13 +127,19 @@ WORD put_record(DBTABLESLOT& slot, DWORD record, LPSTR image) {
                record == slot.firstBuffered + slot.bufferedCount;
   if (!joins) {
     if (flush_records(slot) != DB_OK) return DB_WRITEERR;
+    shrink_after_inserts(slot);
     slot.bufferedCount = 0;
     slot.firstBuffered = record;
   }
   image_to_record(slot, image, slot.buffer + size_t(slot.bufferedCount) * slot.recordLength);
   ++slot.bufferedCount;
   slot.state = slot.firstBuffered == slot.diskCount + 1 ? DB_STATE_APPEND : DB_STATE_INSERT;
-  if (slot.bufferedCount >= slot.recordsPerBuffer) return flush_records(slot);
+  if (slot.bufferedCount >= buffer_capacity(slot)) {
+    if (slot.state == DB_STATE_INSERT && grow_for_inserts(slot)) return DB_OK;
+    WORD rc = flush_records(slot);
+    shrink_after_inserts(slot);
+    return rc;
+  }
   return DB_OK;
 }
 
@@ -224,7 +272,9 @@ WORD _DBCLOSE(LPVOID handle, LPVOID table) {
 WORD _DBFLUSH(LPVOID handle, LPVOID table) {
   DBTABLESLOT* slot = table_slot(handle, table);
   if (!slot) return DB_FAIL;
-  return flush_records(*slot);
+  WORD rc = flush_records(*slot);
+  shrink_after_inserts(*slot);
+  return rc;
 }
 
 WORD _DBGETF(LPVOID handle, WORD* image_length, BYTE* month, BYTE* day, BYTE* year, BYTE* field_count,

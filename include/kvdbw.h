@@ -98,6 +98,9 @@ typedef struct DBTABLESLOT {
   char* path;            // the table's path, for the journal of its moves
   HGLOBAL pathBlock;
   BYTE moveLeft;         // a move failed half done: the next open finishes it
+  // Records the buffer holds while an insert block grows past recordsPerBuffer (0: the
+  // buffer is of bufferSize), so that inserts at one place move the later records once.
+  DWORD insertCapacity;
 } DBTABLESLOT;
 
 // One level of an index's page stack.

@@ -171,6 +171,34 @@ TEST_F(Moves, RemovalsFlushedTogetherLeaveTheBytesOfRemovalsFlushedOneByOne) {
   }
 }
 
+int g_counted = 0;
+bool count_writes() {
+  ++g_counted;
+  return false;
+}
+
+TEST_F(Moves, ABlockOfInsertsAtOnePlaceMovesTheTableOnce) {
+  const std::string path = folder + "/i.dbf";
+  make_table(path, 2000);
+  LPVOID h = open(path);
+  g_counted = 0;
+  kvdbw::set_write_observer(count_writes);
+  for (int i = 0; i < 3000; ++i) {
+    std::string rec = image(100000 + i);
+    ASSERT_EQ(_DBPUTR(h, DWORD(501 + i), rec.data(), slots.tables), DB_OK);
+  }
+  std::vector<int> expected = range(1, 500);
+  for (int i = 0; i < 3000; ++i) expected.push_back(100000 + i);
+  for (int i = 501; i <= 2000; ++i) expected.push_back(i);
+  EXPECT_EQ(ids(h), expected);  // reads flush the block
+  kvdbw::set_write_observer(nullptr);
+  // One move: the journal, a step or two, the records, the end mark and the count; a
+  // move at every buffer-full would make hundreds of writes.
+  EXPECT_LT(g_counted, 20);
+  ASSERT_EQ(_DBCLOSE(h, slots.tables), DB_OK);
+  EXPECT_EQ(ids_of_file(path), expected);
+}
+
 TEST_F(Moves, WritesAfterRemovalsUseTheNewNumbers) {
   const std::string path = folder + "/w.dbf";
   make_table(path, 20);
