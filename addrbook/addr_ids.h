@@ -1,0 +1,138 @@
+// Resource and command numbers of the address book module.
+#pragma once
+
+// Strings.
+#define IDS_MODULE_CAPTION 200
+#define IDS_MODULE_TITLE 201
+#define IDS_LABEL_FIRST 202
+#define IDS_LABEL_LAST_NAME 203
+#define IDS_LABEL_SALUTATION 204
+#define IDS_LABEL_COMPANY 205
+#define IDS_LABEL_TITLE 206
+#define IDS_LABEL_ADDRESS 207
+#define IDS_LABEL_CITY 208
+#define IDS_LABEL_STATE 209
+#define IDS_LABEL_ZIP 210
+#define IDS_LABEL_COUNTRY 211
+#define IDS_LABEL_HOME_PHONE 212
+#define IDS_LABEL_FAX 213
+#define IDS_LABEL_NOTES 214
+#define IDS_LIST_TITLE 215
+#define IDS_CITY_STATE 216
+#define IDS_NO_RECORDS_TO_PRINT 217
+#define IDS_STRIP_RECORDS 218
+#define IDS_STRIP_LIST 219
+#define IDS_STRIP_NEW 220
+#define IDS_STRIP_CANCEL 221
+#define IDS_STRIP_FIRST 222
+#define IDS_STRIP_PREVIOUS 223
+#define IDS_STRIP_NEXT 224
+#define IDS_STRIP_LAST 225
+#define IDS_STRIP_SELECT 226
+#define IDS_SEARCH_TEMPLATE 227
+#define IDS_NO_OCCURRENCES 228
+#define IDS_NO_MORE_OCCURRENCES 229
+#define IDS_LABEL_WORK_PHONE 230
+#define IDS_DELETE_QUESTION 231
+#define IDS_DELETE_CAPTION 232
+#define IDS_LIST_LIMITED 233
+#define IDS_FIELD_NAME_FIRST 240  // 240 to 254: the 15 field names
+#define IDS_UPDATE_FAILED 270
+#define IDS_RESTORE_FAILED 271
+#define IDS_SEARCH_FAILED 272
+#define IDS_ACCESS_FAILED 273
+#define IDS_OPEN_FAILED 274
+#define IDS_DELETE_FAILED 275
+#define IDS_CLOSE_FAILED 276
+#define IDS_CREATE_FAILED 277
+#define IDS_RECORD_UPDATE_FAILED 278
+#define IDS_LOW_DISK 279
+
+// Menu, accelerators, icon, dialogs.
+#define IDM_ADDRESS 100
+#define IDA_ADDRESS 1000
+#define PIC_ADDRESS_ICON 8000
+#define IDD_PRINT_RANGE "ADDRPRNT"
+#define IDD_SEARCH "SEARCH"
+
+// The print range dialog.
+#define IDC_RANGE_CURRENT 100
+#define IDC_RANGE_SELECTED 101
+#define IDC_RANGE_ALL 102
+// The search dialog.
+#define IDC_SEARCH_TEXT 101
+#define IDC_SEARCH_CASE 102
+
+// The inner window's controls: field edits 0 to 13, the list box, labels by string number.
+#define IDC_LIST 15
+
+// Menu commands.
+#define CMD_FIND 7328
+#define CMD_FIND_NEXT 7329
+#define CMD_ADD_NEW 7330
+#define CMD_CANCEL_EDITS 7331
+#define CMD_DELETE 7332
+#define CMD_UNDELETE 7333
+#define CMD_NEXT 7334
+#define CMD_PREVIOUS 7335
+#define CMD_VIEW_RECORD 7336
+#define CMD_VIEW_LIST 7337
+#define CMD_PRINT 7338
+#define CMD_UNDO 7341
+#define CMD_CUT 7342
+#define CMD_COPY 7343
+#define CMD_PASTE 7344
+#define CMD_FIRST 7346
+#define CMD_LAST 7347
+#define CMD_SELECT 7348
+
+// Strip items: 7374 + the item's enable bit.
+#define STRIP_RECORDS 7374
+#define STRIP_LIST 7375
+#define STRIP_NEW 7376
+#define STRIP_CANCEL 7377
+#define STRIP_FIRST 7378
+#define STRIP_PREVIOUS 7379
+#define STRIP_NEXT 7380
+#define STRIP_LAST 7381
+#define STRIP_SELECT 7382
+
+// Accelerator commands.
+#define ACC_ADD_NEW 7425
+#define ACC_FIND 7426
+#define ACC_FIND_NEXT 7427
+#define ACC_DELETE 7428
+#define ACC_UNDELETE 7429
+#define ACC_FIRST 7430
+#define ACC_LAST 7431
+#define ACC_PREVIOUS 7432
+#define ACC_NEXT 7433
+#define ACC_PRINT 7434
+
+// The frame's commands.
+#define CMD_FRAME_EXIT 4024
+#define CMD_FRAME_PRINTER_SETUP 4025
+#define CMD_FRAME_PALETTE 4039
+#define CMD_FRAME_HELP 4051
+#define CMD_FRAME_FAX 4052
+#define CMD_FRAME_PRINTER_ORIENTATION 4053
+#define CMD_FRAME_CHILD_RESTORE 4054
+#define CMD_FRAME_CHILD_MOVE 4055
+#define CMD_FRAME_CHILD_SIZE 4056
+#define CMD_FRAME_CHILD_MINIMIZE 4057
+#define CMD_FRAME_CHILD_MAXIMIZE 4058
+#define CMD_FRAME_RESTORE 4059
+#define CMD_FRAME_MOVE 4060
+#define CMD_FRAME_SIZE 4061
+#define CMD_FRAME_MINIMIZE 4062
+#define CMD_FRAME_MAXIMIZE 4063
+
+// Codes of the allocation messages at initialisation.
+#define ERR_CLASS_BLOCK 4866
+#define ERR_CLASS_RESOURCES 4867
+#define ERR_CLASS_REGISTRATION 4868
+
+// Help contexts.
+#define HELP_ADDRESS 7000
+#define HELP_ADDRESS_COMMANDS 7002
+#define HELP_ADDRESS_KEYBOARD 7003
