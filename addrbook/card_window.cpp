@@ -441,7 +441,6 @@ LRESULT ADDRWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
       }
-      if (control && id >= IDS_LABEL_FIRST) return 0;
       runCommand(window, id);
       return 0;
     }
