@@ -24,6 +24,7 @@ class HeadlessBackend : public Backend {
     return true;
   }
   DWORD now() override { return clock_; }
+  bool clock_driven() const override { return true; }
   void present() override {}
   void raise() override { ++raises_; }
   DWORD wakes() override { return wakes_; }

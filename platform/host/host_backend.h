@@ -16,6 +16,8 @@ struct Backend {
   // host has no events: it moves its clock on instead. False when nothing can ever come.
   virtual bool wait(int ms) = 0;
   virtual DWORD now() = 0;
+  // The clock moves only when the host is told to (the headless host).
+  virtual bool clock_driven() const { return false; }
   // Shows the composed screen when it changed.
   virtual void present() = 0;
   virtual void cursor_changed() {}
