@@ -156,7 +156,7 @@ bool peek(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags, bool wait) {
     int ms = wait_time(true);
     // A caret's blink is no event a test waits for: on a host whose clock moves only when
     // told, a queue that waits for nothing else gives the idle script its turn first.
-    if (host.clock_driven() && wait_time(false) < 0 && host::run_idle_callback()) continue;
+    if (ms >= 0 && host.clock_driven() && wait_time(false) < 0 && host::run_idle_callback()) continue;
     if (!host.wait(ms)) {
       if (!host::run_idle_callback()) {
         // Nothing can ever arrive: end the program rather than wait for ever.
