@@ -97,6 +97,9 @@ WORD openForWindow();  // opens (and packs) the book, enters a view
 // Commands (book_commands.cpp, search_dialog.cpp, print_records.cpp).
 void runCommand(HWND inner, WORD command);
 void findCommand(bool next);
+// Searches the book in name order, from the first record or after the current one: DB_OK
+// with the match current, DB_EOF when there is none, another status on failure.
+WORD searchBook(const char* text, bool case_sensitive, bool from_first);
 bool recordMatches(const ADDRRECORD& record, const char* text, bool case_sensitive);
 void printCommand();
 

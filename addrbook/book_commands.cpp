@@ -227,20 +227,27 @@ HWND focusedEdit() {
   return w.card_view ? w.focus_window : 0;
 }
 
+// The clipboard's text goes in with its control characters (tabs, line breaks) as blanks:
+// a field holds one line, and a single-line edit would stop at the first line break.
 void pasteCleaned() {
   HWND edit = focusedEdit();
   if (!edit || !IsClipboardFormatAvailable(CF_TEXT)) return;
-  SendMessage(edit, WM_PASTE, 0, 0);
   char text[80] = {};
-  GetWindowText(edit, text, sizeof text);
-  bool changed = false;
-  for (char* p = text; *p; ++p) {
-    if (BYTE(*p) >= 1 && BYTE(*p) <= 31) {
-      *p = ' ';
-      changed = true;
+  if (OpenClipboard(windowState().inner)) {
+    if (HGLOBAL block = GetClipboardData(CF_TEXT)) {
+      if (const char* data = static_cast<const char*>(GlobalLock(block))) {
+        const size_t size = GlobalSize(block);
+        size_t n = 0;
+        while (n < size && n < sizeof text - 1 && data[n]) {
+          text[n] = BYTE(data[n]) >= 1 && BYTE(data[n]) <= 31 ? ' ' : data[n];
+          ++n;
+        }
+        GlobalUnlock(block);
+      }
     }
+    CloseClipboard();
   }
-  if (changed) SetWindowText(edit, text);
+  SendMessage(edit, EM_REPLACESEL, 0, LPARAM(text));
   EnableMenuItem(moduleState().menu, CMD_PASTE, MF_BYCOMMAND | MF_ENABLED);
   EnableMenuItem(moduleState().menu, CMD_UNDO, MF_BYCOMMAND | MF_ENABLED);
 }

@@ -264,7 +264,13 @@ WORD copyActiveRecords(Book& b, LPVOID table, LPVOID index) {
   return _DBIFLSH(index, b.index_slots);
 }
 
+void packStep(const char* step) {
+  if (packStepHook) packStepHook(step);
+}
+
 }  // namespace
+
+void (*packStepHook)(const char* step) = nullptr;
 
 Book& book() {
   static Book b;
@@ -352,6 +358,7 @@ WORD packBook(bool reopen) {
   if (rc == DB_OK) rc = _DBIOPEN(new_index.c_str(), &index, b.index_slots);
   if (rc == DB_OK && !b.table) rc = kFailed;
   if (rc == DB_OK) rc = copyActiveRecords(b, table, index);
+  packStep("copied");
   if (table) {
     WORD close_rc = _DBCLOSE(table, b.table_slots);
     if (rc == DB_OK) rc = close_rc;
@@ -365,9 +372,12 @@ WORD packBook(bool reopen) {
     if (rc == DB_OK && flush_rc != DB_OK) rc = flush_rc;
   }
   closeFiles(b);
+  packStep("closed");
   if (rc == DB_OK && !replaceFile(new_table, bookPath(kTable))) rc = kFailed;
+  if (rc == DB_OK) packStep("table replaced");
   if (rc == DB_OK) {
     if (!replaceFile(new_index, bookPath(kIndex))) rc = kFailed;
+    if (rc == DB_OK) packStep("index replaced");
   } else {
     removeFile(new_table);
     removeFile(new_index);

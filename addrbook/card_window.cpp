@@ -307,9 +307,9 @@ WORD enterCardView() {
   ShowWindow(w.list, SW_HIDE);
   w.card_view = true;
   InvalidateRect(w.inner, nullptr, TRUE);
+  refreshStates();
   probeNeighbours();
   showCardControls(true);
-  refreshStates();
   focusFirstField();
   return DB_OK;
 }
@@ -389,10 +389,10 @@ LRESULT ADDRWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (w.book_open) {
         if (w.first_focus) {
+          // The view is already in place: its states are applied again, not the view.
           w.first_focus = false;
-          const bool card = w.card_view;
-          w.card_view = !card;
-          card ? enterCardView() : enterListView();
+          refreshStates();
+          if (w.card_view) probeNeighbours();
         }
         if (w.focus_window && IsWindowVisible(w.focus_window)) SetFocus(w.focus_window);
         else if (!w.card_view) SetFocus(w.list);

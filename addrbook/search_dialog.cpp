@@ -103,6 +103,13 @@ void showFound() {
 
 }  // namespace
 
+WORD searchBook(const char* text, bool case_sensitive, bool from_first) {
+  Book& b = book();
+  WORD rc = from_first ? _DBREWIND(b.index, b.index_slots) : positionAtCurrent();
+  if (rc == DB_OK) rc = walkForMatch(text, case_sensitive);
+  return rc;
+}
+
 bool recordMatches(const ADDRRECORD& record, const char* text, bool case_sensitive) {
   const size_t length = std::strlen(text);
   if (length == 0) return false;
@@ -137,14 +144,7 @@ void findCommand(bool next) {
   if (saveEdits() != DB_OK) return showFailure(IDS_UPDATE_FAILED);
   const DWORD start = b.current;
   const Key start_key = b.key;
-  WORD rc;
-  if (next) {
-    rc = positionAtCurrent();
-    if (rc == DB_OK) rc = walkForMatch(w.search, w.case_sensitive);
-  } else {
-    rc = _DBREWIND(b.index, b.index_slots);
-    if (rc == DB_OK) rc = walkForMatch(w.search, w.case_sensitive);
-  }
+  WORD rc = searchBook(w.search, w.case_sensitive, !next);
   if (rc == DB_EOF) {
     b.current = start;
     b.key = start_key;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <strings.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -129,12 +130,10 @@ std::vector<uint8_t> fileBytes(const std::string& host) {
 }
 
 void BookFolder::SetUp() {
+  // A short name: the frame hands the data directory over in 80 characters.
+  static int count = 0;
   const char* home = std::getenv("W16_HOME");
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : name)
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  folder_ = std::string(home ? home : "/tmp") + "/book_" + name;
+  folder_ = std::string(home ? home : "/tmp") + "/book" + std::to_string(++count);
   std::filesystem::remove_all(folder_);
   std::filesystem::create_directories(folder_);
   resetBook();
@@ -156,6 +155,13 @@ void BookFolder::TearDown() {
   if (b.index) _DBICLOSE(b.index, b.index_slots);
   b.table = b.index = nullptr;
   b.card = addrbook::CardHooks{};
+}
+
+std::string BookFolder::host(const std::string& name) const {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder_, ec))
+    if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0) return e.path().string();
+  return folder_ + "/" + name;
 }
 
 bool BookFolder::exists(const std::string& name) const { return std::filesystem::exists(host(name)); }

@@ -36,7 +36,9 @@ class BookFolder : public testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  std::string host(const std::string& name) const { return folder_ + "/" + name; }
+  // The host path of a file of the book's folder: the entry whose name matches without
+  // regard to case (the layer chooses the case of the names it makes), else the name.
+  std::string host(const std::string& name) const;
   bool exists(const std::string& name) const;
   // Writes a dBASE III table with Python's struct module (never our writer).
   void writeTable(const std::string& name, const Fields& fields, const std::vector<Row>& rows);

@@ -62,6 +62,15 @@ std::string pdfField(const std::string& info, const std::string& name) {
   return info.substr(start, info.find('\n', start) - start);
 }
 
+// A file of a folder by its name without regard to case (the layer picks the case of the
+// names it makes on the host).
+std::string hostFile(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (lstrcmpi(e.path().filename().c_str(), name.c_str()) == 0) return e.path().string();
+  return folder + "/" + name;
+}
+
 struct Card {
   std::string last, first;
 };
@@ -121,7 +130,7 @@ class AddressBookSuite : public testing::Test {
     fs::copy_file(std::string(bin) + "/master.dat", dir_ + "/master.dat");
     setenv("W16_DRIVE_K", dir_.c_str(), 1);
     setenv("HOME", home_.c_str(), 1);  // where the PDF printer proposes its files
-    data_ = home_ + "/drive_c/DATA";
+    drive_c_ = home_ + "/drive_c";
   }
 
   void TearDown() override {
@@ -133,18 +142,6 @@ class AddressBookSuite : public testing::Test {
   }
 
   bool start() {
-    // The installed settings name the data folder; an older settings file without one
-    // gets it here, as the installation gives it.
-    std::ifstream in(dir_ + "/kaveldor.ini");
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string ini = s.str();
-    if (ini.find("Path=\n") != std::string::npos || ini.find("Path=\r\n") != std::string::npos) {
-      const size_t at = ini.find("Path=");
-      ini.replace(at, ini.find('\n', at) - at, "Path=C:\\DATA\\");
-      std::ofstream(dir_ + "/kaveldor.ini", std::ios::trunc) << ini;
-      fs::create_directories(data_);
-    }
     w16_host_on_modal(answer, this);
     const bool ok = frame::start_frame(GetModuleHandle("KAVELDOR"), "", "K:\\");
     w16_host_pump();
@@ -165,7 +162,6 @@ class AddressBookSuite : public testing::Test {
         [](void* data) {
           auto* self = static_cast<AddressBookSuite*>(data);
           if (self->next_ >= self->steps_.size()) return 0;
-          if (std::getenv("KV_TRACE")) fprintf(stderr, "step %zu\n", self->next_);
           self->steps_[self->next_++]();
           return 1;
         },
@@ -184,7 +180,6 @@ class AddressBookSuite : public testing::Test {
       if (!t.empty()) texts += (texts.empty() ? "" : "|") + t;
     }
     self->boxes_.push_back(title + ": " + texts);
-    if (std::getenv("KV_TRACE")) fprintf(stderr, "box %s: %s\n", title.c_str(), texts.c_str());
     if (title == "Find Entry") {
       w16_host_type(self->search_.c_str());
       w16_host_key(VK_RETURN, 0);
@@ -226,7 +221,9 @@ class AddressBookSuite : public testing::Test {
     return lines;
   }
 
-  std::string home_, dir_, data_;
+  // The installed data folder C:\\DATA, which the frame makes at its first start.
+  std::string data() const { return hostFile(drive_c_, "DATA"); }
+  std::string home_, dir_, drive_c_;
   std::vector<std::function<void()>> steps_;
   size_t next_ = 0;
   std::vector<std::string> boxes_;
@@ -252,7 +249,7 @@ TEST_F(AddressBookSuite, TypedFoundListedSelectedPrintedAndReopened) {
     w16_host_double_click(p.x, p.y, 1);
     w16_host_pump();
     if (className(bookWindow()) != "Address Book") fail(problems, "no address book window: " + className(bookWindow()));
-    if (!fs::exists(data_ + "/Address.DBF")) fail(problems, "no new book in C:\\DATA");
+    if (!fs::exists(hostFile(data(), "Address.DBF"))) fail(problems, "no new book in C:\\DATA");
     if (IsWindowVisible(listBox())) fail(problems, "a new book opens in the list view");
 
     std::vector<std::function<void()>> steps;
@@ -338,6 +335,7 @@ TEST_F(AddressBookSuite, TypedFoundListedSelectedPrintedAndReopened) {
     std::ofstream out(report);
     for (const auto& p : problems) out << p << "\n";
     for (const auto& b : boxes_) out << "box " << b << "\n";
+    out.close();
     _exit(problems.empty() ? 0 : 1);
   }
   int status = 0;
@@ -345,14 +343,14 @@ TEST_F(AddressBookSuite, TypedFoundListedSelectedPrintedAndReopened) {
   std::ifstream in(report);
   std::stringstream s;
   s << in.rdbuf();
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << s.str();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << s.str();
 
   // What the user typed, read by python3-dbf.
   const std::string script =
       "import dbf,sys\nt=dbf.Table(sys.argv[1],codepage='cp1252')\nt.open()\n"
       "print(len(t), sum(1 for r in t if r.merge=='+'), sum(1 for r in t if dbf.is_deleted(r)))\n"
       "print(max(len(r.note.rstrip()) for r in t))\nt.close()";
-  const std::string counts = run("/usr/bin/python3 -c \"" + script + "\" '" + data_ + "/Address.DBF'");
+  const std::string counts = run("/usr/bin/python3 -c \"" + script + "\" '" + hostFile(data(), "Address.DBF") + "'");
   EXPECT_EQ(counts, "30 3 0\n60\n");
 
   if (fs::exists("/usr/bin/pdfinfo")) {
@@ -385,7 +383,7 @@ TEST_F(AddressBookSuite, TypedFoundListedSelectedPrintedAndReopened) {
   EXPECT_TRUE(IsIconic(window));
   RECT client;
   GetWindowRect(f.mdi_client, &client);
-  const std::string marker = data_ + "/Address.ADF";
+  const std::string marker = hostFile(data(), "Address.ADF");
   const char* files[] = {marker.c_str()};
   w16_host_drop_files((client.left + client.right) / 2, client.top + 20, files, 1);
   w16_host_pump();
