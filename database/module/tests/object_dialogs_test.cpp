@@ -310,5 +310,52 @@ TEST_F(ObjectDialogs, GridsAndRulersSetsTheGridAndMakesAndClosesRulers) {
   EXPECT_EQ(horizontalRuler(), 0);
 }
 
+TEST_F(ObjectDialogs, ReportObjectsShareSelectionAndPositioning) {
+  REPORTDEF& report = dbContext().report;
+  ASSERT_EQ(initReportDef(&report), 1);
+  ASSERT_EQ(addField(kCharacter, "NAME", "", 10, RECT{0, 0, 1300, 375}, 0), 0);
+  const RECT memo{360, 360, 2160, 1080}, plain{360, 1440, 2160, 1800};
+  ASSERT_EQ(addReportColumn(&report, "NAME", 0, kFormatMemo, 10, &memo, 0), 0);
+  ASSERT_EQ(addReportColumn(&report, "NAME", 0, 0, 10, &plain, 0), 0);
+  LayoutEditState& s = layoutState();
+  s.pane = kKindReportText;
+  // A memo column gets handles; any other column moves at once.
+  layoutButtonDown(designer_, POINT{1000, 700});
+  EXPECT_EQ(s.selected.kind, kKindReportField);
+  EXPECT_EQ(s.dragState, kDragSelected);
+  layoutButtonUp(designer_, POINT{1000, 700});
+  layoutButtonDown(designer_, POINT{1000, 1600});
+  EXPECT_EQ(s.dragState, kDragMoving);
+  layoutMouseMove(designer_, POINT{1400, 1600});
+  layoutButtonUp(designer_, POINT{1400, 1600});
+  COLUMNOBJ* second = nextReportColumn(firstReportColumn(&report));
+  ASSERT_NE(second, nullptr);
+  const RECT r = second->rect;
+  EXPECT_EQ(r.left, 720);  // 400 twips right, snapped
+  EXPECT_EQ(r.top, 1440);
+  s.pane = kKindFormText;
+
+  // A body text from the menu starts where the last one was positioned.
+  for (const char* text : {"One", "Two"}) {
+    answers().push_back([text](HWND d) {
+      type(d, text);
+      press(d, VK_RETURN);
+    });
+    answers().push_back([text](HWND d) {
+      if (std::string(text) == "One") {
+        typeInto(d, IDC_POS_HORIZONTAL, "2");
+        typeInto(d, IDC_POS_VERTICAL, "1");
+      } else {
+        EXPECT_EQ(windowText(GetDlgItem(d, IDC_POS_HORIZONTAL)), "2.0000in");
+        EXPECT_EQ(windowText(GetDlgItem(d, IDC_POS_VERTICAL)), "1.0000in");
+      }
+      press(d, VK_RETURN);
+    });
+    createObjectFromMenu(designer_, kKindReportText);
+  }
+  EXPECT_EQ(report.textCount, 2);
+  freeReportObjects(&report);
+}
+
 }  // namespace
 }  // namespace design_test
