@@ -127,13 +127,20 @@ void track_caption_box(HWND hwnd, int hit) {
 LRESULT nc_button_down(Window* w, WPARAM hit, LPARAM lParam) {
   HWND hwnd = w->hwnd;
   switch (int(hit)) {
-    case HTCAPTION:
+    case HTCAPTION: {
+      bool icon = is_minimized(w);
+      Rect before = w->rect;
       if (!is_top_level(w)) {
         SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         SetFocus(hwnd);
       }
       send(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
+      // A click on an icon that did not drag it drops its control menu.
+      if (icon && (w = find_window(hwnd)) && is_minimized(w) && w->rect == before &&
+          !key_down_now(VK_LBUTTON))
+        send(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lParam);
       break;
+    }
     case HTSYSMENU:
       send(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lParam);
       break;

@@ -31,6 +31,7 @@ struct Tracker {
   UINT command = 0;
   bool system_command = false;
   bool right_button = false;
+  DWORD opened = 0;  // when the loop started: a click on an icon soon after is its second
 };
 
 Tracker*& current() {
@@ -174,6 +175,16 @@ void open_bar_popup(Tracker& t, bool first) {
       at = screen_of(t.owner, 0, 0);
     }
     open_popup(t, t.req.sysmenu, 0, true, at, first);
+    // An icon's menu stands above the icon (below it when there is no room), leaving the
+    // icon itself free for the second click of a double click.
+    if ((w = find_window(t.owner)) && (w->style & WS_MINIMIZE) && !t.popups.empty()) {
+      RECT icon, menu;
+      GetWindowRect(t.owner, &icon);
+      GetWindowRect(t.popups[0].wnd, &menu);
+      int height = menu.bottom - menu.top;
+      int y = icon.top - height >= 0 ? icon.top - height : icon.bottom;
+      SetWindowPos(t.popups[0].wnd, 0, menu.left, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     return;
   }
   Menu* m = bar_menu(t);
@@ -428,7 +439,24 @@ void on_mouse(Tracker& t, const MSG& m) {
   }
 }
 
+// The second click of a double click on an icon whose control menu the first click
+// dropped: the menu goes and the icon gets its double click, which opens it.
+bool second_click_on_icon(Tracker& t, const MSG& m) {
+  bool press = m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK ||
+               m.message == WM_NCLBUTTONDOWN || m.message == WM_NCLBUTTONDBLCLK;
+  // Input already queued when the menu opened carries an earlier time.
+  if (!press || !IsIconic(t.owner) || int32_t(m.time - t.opened) > int32_t(GetDoubleClickTime()))
+    return false;
+  RECT r;
+  GetWindowRect(t.owner, &r);
+  if (!PtInRect(&r, m.pt)) return false;
+  t.done = true;
+  PostMessage(t.owner, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(m.pt.x, m.pt.y));
+  return true;
+}
+
 bool on_message(Tracker& t, MSG& m) {
+  if (second_click_on_icon(t, m)) return true;
   switch (m.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -481,6 +509,7 @@ void track_menu(const TrackRequest& request) {
   t.owner = request.owner;
   t.bar_mode = request.bar && !request.popup;
   t.right_button = request.tpm & TPM_RIGHTBUTTON;
+  t.opened = GetCurrentTime();
   current() = &t;
   HMENU init = request.popup ? request.popup : request.bar ? request.bar : request.sysmenu;
   SendMessage(t.owner, WM_INITMENU, WPARAM(init), 0);

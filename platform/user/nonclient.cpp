@@ -76,6 +76,9 @@ Rect client_from_window(const Window* w, const Rect& r) {
          r.right - f.border_x - f.vscroll, r.bottom - f.border_y - f.hscroll};
   if (c.right < c.left) c.right = c.left;
   if (c.bottom < c.top) c.bottom = c.top;
+  // A window whose class has an icon shows that icon when minimised, and nothing of its
+  // own: it has no client area to paint over it.
+  if (is_minimized(w) && is_top_level(w) && w->cls->icon) c = {c.left, c.top, c.left, c.top};
   return c;
 }
 

@@ -159,6 +159,8 @@ Region visible_area(const Window* w, bool client, bool clip_children) {
   while (at && at->parent) {
     Window* p = find_window(at->parent);
     if (!p) break;
+    // An icon shows its picture alone: the children of a minimised window draw nothing.
+    if (p->parent && is_minimized(p)) return {};
     if (at->style & WS_CLIPSIBLINGS && !is_top_level(at)) {
       for (HWND h : p->children) {
         if (h == at->hwnd) break;
@@ -170,7 +172,8 @@ Region visible_area(const Window* w, bool client, bool clip_children) {
     v.intersect(client_in_surface(p));
     at = p;
   }
-  if (clip_children && (w->style & WS_CLIPCHILDREN)) {
+  // An icon's children draw nothing, so they clip nothing from its picture.
+  if (clip_children && (w->style & WS_CLIPCHILDREN) && !is_minimized(w)) {
     for (HWND h : w->children) {
       Window* c = find_window(h);
       if (c && (c->style & WS_VISIBLE)) v.subtract(rect_in_surface(c));

@@ -33,6 +33,10 @@ void draw_icon_title(cairo_t* cr, const Window* w) {
   cairo_text_extents(cr, utf8.c_str(), &ext);
   double cx = w->rect.left + w->rect.width() / 2.0;
   double x = cx - ext.width / 2 - ext.x_bearing;
+  // Whole on the screen, even for an icon at its edge.
+  double screen_right = desktop_window()->rect.width();
+  if (x + ext.width + 2 > screen_right) x = screen_right - ext.width - 2;
+  if (x < 2) x = 2;
   double y = w->rect.bottom + 4;
   COLORREF bg = GetSysColor(COLOR_BACKGROUND);
   cairo_set_source_rgb(cr, GetRValue(bg) / 255.0, GetGValue(bg) / 255.0, GetBValue(bg) / 255.0);

@@ -79,6 +79,7 @@ struct Window {
   ScrollBarState hscroll, vscroll;
   Rect normal_rect;         // where the window goes back on restore
   bool has_normal = false;
+  bool restore_maximized = false;  // minimised from maximised: SW_RESTORE maximises again
   int icon_x = -1, icon_y = -1;  // a minimised top-level window's icon place
 
   SurfacePtr surface;       // top-level windows: their own picture of the whole window

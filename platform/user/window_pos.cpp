@@ -327,6 +327,7 @@ bool set_state(HWND hwnd, DWORD state) {
   }
   Rect target = w->has_normal ? w->normal_rect : w->rect;
   if (state & WS_MINIMIZE) {
+    w->restore_maximized = current & WS_MAXIMIZE;
     POINT p = icon_slot(w);
     int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
     target = {p.x, p.y, p.x + cx, p.y + cy};
@@ -358,7 +359,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   DWORD state = w->style & (WS_MINIMIZE | WS_MAXIMIZE);
   switch (cmd) {
     case SW_HIDE: show = false; activate_it = false; break;
-    case SW_SHOWNORMAL: case SW_RESTORE: state = 0; break;
+    case SW_SHOWNORMAL: state = 0; break;
+    // An icon opens to the state it had: maximised when it was.
+    case SW_RESTORE: state = (state & WS_MINIMIZE) && w->restore_maximized ? WS_MAXIMIZE : 0; break;
     case SW_SHOWMINIMIZED: state = WS_MINIMIZE; break;
     case SW_MINIMIZE: state = WS_MINIMIZE; activate_it = false; break;
     case SW_SHOWMINNOACTIVE: state = WS_MINIMIZE; activate_it = false; break;
@@ -374,14 +377,18 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   }
   if (show) {
     bool leaving_active = (state & WS_MINIMIZE) && !activate_it && active() == hwnd;
+    bool opening_icon = top && (w->style & WS_MINIMIZE) && !(state & WS_MINIMIZE);
     set_state(hwnd, state);
     if (!(w = find_window(hwnd))) return was_visible;
     if (!top || !activate_it) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, flags | SWP_SHOWWINDOW);
     if (leaving_active) activate(next_to_activate(hwnd), WA_ACTIVE);
-    // A minimised active window keeps the activation but not the focus.
+    // A minimised active window keeps the activation but not the focus; opened again,
+    // it takes the focus back (a frame hands it on to its active child).
     if ((w = find_window(hwnd)) && is_minimized(w) && is_descendant(hwnd, focus()) && top)
       SetFocus(0);
+    else if (w && opening_icon && !is_minimized(w) && active() == hwnd && !focus())
+      SetFocus(hwnd);
   } else if (was_visible) {
     SetWindowPos(hwnd, 0, 0, 0, 0, 0, flags | SWP_NOZORDER | SWP_HIDEWINDOW | SWP_NOACTIVATE);
   }

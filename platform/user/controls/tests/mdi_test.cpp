@@ -79,8 +79,12 @@ struct Activation {
 std::vector<Activation> activations;
 bool refuse_open = false;
 
+// The windows whose system menu opened (WM_INITMENUPOPUP for a system menu).
+std::vector<HWND> system_popups;
+
 LRESULT child_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   note_focus_message(hwnd, msg, wParam);
+  if (msg == WM_INITMENUPOPUP && HIWORD(lParam)) system_popups.push_back(hwnd);
   if (msg == WM_MDIACTIVATE)
     activations.push_back({hwnd, wParam, HWND(LOWORD(lParam)), HWND(HIWORD(lParam))});
   if (msg == WM_QUERYOPEN && refuse_open) return FALSE;
@@ -550,4 +554,78 @@ TEST_F(Mdi, ChildrenOfTheLowerDocumentsStayBehindTheTopOne) {
   SendMessage(client, WM_MDICASCADE, 0, 0);
   pump();
   check("cascaded again");
+}
+
+TEST_F(Mdi, AClickOnAnIconSelectsItAndDropsItsControlMenu) {
+  HWND a = make_child("Alpha");
+  HWND b = make_child("Beta");
+  ShowWindow(a, SW_MINIMIZE);
+  SendMessage(client, WM_MDIACTIVATE, WPARAM(b), 0);
+  pump();
+  ASSERT_TRUE(IsIconic(a));
+  RECT icon;
+  GetWindowRect(a, &icon);
+  system_popups.clear();
+  w16_host_click(icon.left + 10, icon.top + 10, 1);
+  w16_host_key(VK_ESCAPE, 0);
+  w16_host_key(VK_ESCAPE, 0);
+  pump();
+  EXPECT_EQ(active_child(), a) << "the click selects the icon";
+  EXPECT_EQ(system_popups, std::vector<HWND>{a}) << "and drops its control menu";
+  EXPECT_TRUE(IsIconic(a));
+  // A double click still opens it (the first click's menu goes again).
+  SendMessage(client, WM_MDIACTIVATE, WPARAM(b), 0);
+  pump();
+  w16_host_double_click(icon.left + 10, icon.top + 10, 1);
+  pump();
+  EXPECT_FALSE(IsIconic(a));
+  EXPECT_EQ(active_child(), a);
+  // Dragging an icon moves it and drops no menu.
+  ShowWindow(a, SW_MINIMIZE);
+  pump();
+  GetWindowRect(a, &icon);
+  system_popups.clear();
+  w16_host_drag(icon.left + 10, icon.top + 10, icon.left + 110, icon.top - 60, 1);
+  pump();
+  RECT moved;
+  GetWindowRect(a, &moved);
+  EXPECT_NE(moved.left, icon.left);
+  EXPECT_TRUE(system_popups.empty());
+}
+
+TEST_F(Mdi, TheFrameAsAnIconShowsItsPictureAndOpensAsItWas) {
+  // A plain white picture, so what else is drawn into the icon shows.
+  std::vector<BYTE> and_bits(32 * 4, 0), xor_bits(32 * 4, 0xFF);
+  HICON white = CreateIcon(0, 32, 32, 1, 1, and_bits.data(), xor_bits.data());
+  ASSERT_TRUE(white);
+  SetClassWord(frame, GCW_HICON, WORD(white));
+  HWND a = make_child("Alpha");
+  ShowWindow(frame, SW_SHOWMAXIMIZED);
+  pump();
+  ShowWindow(frame, SW_MINIMIZE);
+  pump();
+  ASSERT_TRUE(IsIconic(frame));
+  RECT icon;
+  GetWindowRect(frame, &icon);
+  RECT inside;
+  GetClientRect(frame, &inside);
+  EXPECT_TRUE(IsRectEmpty(&inside)) << "the frame's own painting cannot cover its icon";
+  // Only the program's icon: no caption, menu or child of the frame drawn into it.
+  EXPECT_EQ(count_pixels(icon, RGB(255, 255, 255)), (icon.right - icon.left) * (icon.bottom - icon.top));
+  DWORD caption = GetSysColor(COLOR_ACTIVECAPTION);
+  // Restored from the icon it is maximised again, its active child drawn active.
+  SendMessage(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+  pump();
+  EXPECT_TRUE(IsZoomed(frame));
+  EXPECT_EQ(GetFocus(), a) << "the focus comes back to the active child";
+  EXPECT_GT(count_pixels(caption_on_screen(a), caption), 0);
+  // A frame minimised from its normal size opens to it.
+  ShowWindow(frame, SW_SHOWNORMAL);
+  ShowWindow(frame, SW_MINIMIZE);
+  SendMessage(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+  pump();
+  EXPECT_FALSE(IsZoomed(frame));
+  EXPECT_FALSE(IsIconic(frame));
+  SetClassWord(frame, GCW_HICON, 0);
+  DestroyIcon(white);
 }
