@@ -203,9 +203,15 @@ LRESULT DEFALTERWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       s.pane = kKindFormText;
       layoutButtonDown(window, pixelsToTwips(window, int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))));
       return 0;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
+      // With the mouse captured, moves over a ruler do not count.
+      POINT screen{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
+      ClientToScreen(window, &screen);
+      const HWND under = WindowFromPoint(screen);
+      if (under && (under == horizontalRuler() || under == verticalRuler())) return 0;
       layoutMouseMove(window, pixelsToTwips(window, int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))));
       return 0;
+    }
     case WM_LBUTTONUP:
       layoutButtonUp(window, pixelsToTwips(window, int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))));
       computeCounts(window, 0);
