@@ -69,6 +69,8 @@ void set_window_text(ChartDocument& d);
 void after_change(ChartDocument& d);
 // The command-enable mask for the document's chart (all off without one).
 void set_command_state(ChartDocument& d);
+// Sends the whole mask to the control strip.
+void send_enable_mask();
 // Reads a named chart file into the document (its old chart dropped); a message for a
 // file that cannot be read. True when a chart was read.
 bool open_chart_into(ChartDocument& d, const char* path);

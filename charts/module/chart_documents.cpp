@@ -68,15 +68,15 @@ void set_window_text(ChartDocument& d) {
   SetWindowText(d.window, text);
 }
 
-namespace {
-
-void send_mask() {
+void send_enable_mask() {
   ChartApp& app = chart_app();
   if (!app.strip) return;
   const uint16_t mask = chart_module().enable_mask;
   for (int i = 0; i < 10; ++i)
     SendMessage(app.strip, WM_COMMAND, CMD_STRIP_FIRST + i, MAKELPARAM((mask >> i) & 1, STRIP_ENABLE));
 }
+
+namespace {
 
 bool is_pie(int type) { return type == CHART_PIE || type == CHART_EXPLODED_PIE; }
 
@@ -86,7 +86,7 @@ void set_command_state(ChartDocument& d) {
   uint16_t& mask = chart_module().enable_mask;
   if (!d.own.block) {
     mask = 0;
-    send_mask();
+    send_enable_mask();
     return;
   }
   LockedBlock lock(d.own.block);
@@ -99,7 +99,7 @@ void set_command_state(ChartDocument& d) {
   const TableHead head = table_head(b);
   const size_t labels = get_u16(b, head.series() >= 2 ? CB_SERIES_LABELS : CB_CATEGORY_LABELS);
   if (type == CHART_HLC || label_count(b, labels) == 0) mask &= ~(1 << 6);
-  send_mask();
+  send_enable_mask();
 }
 
 void after_change(ChartDocument& d) {

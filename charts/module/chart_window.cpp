@@ -47,15 +47,48 @@ void load_mark() {
   }
 }
 
+// The control strip's labels, loaded each time the strip is made: 12 characters each.
+char g_labels[15][13];
+
+StripItem g_strip_items[15] = {
+    {0, STRIP_GAP, 0xFFFF, {0, 0, 0}, 0, 12, 12, nullptr},
+    {0, STRIP_PUSH, CMD_STRIP_DATA, {0, 0, 0}, 1, 24, 12, g_labels[1]},
+    {0, STRIP_GAP, 0xFFFF, {0, 0, 0}, 0, 12, 12, nullptr},
+    {0, STRIP_PUSH, 7115, {0, 0, 0}, 0, 24, 12, g_labels[3]},
+    {0, STRIP_PUSH, 7116, {0, 0, 0}, 0, 24, 12, g_labels[4]},
+    {0, STRIP_PUSH, 7117, {0, 0, 0}, 0, 24, 12, g_labels[5]},
+    {0, STRIP_PUSH, 7118, {0, 0, 0}, 0, 24, 12, g_labels[6]},
+    {0, STRIP_PUSH, 7119, {0, 0, 0}, 0, 24, 12, g_labels[7]},
+    {0, STRIP_PUSH, 7120, {0, 0, 0}, 0, 24, 12, g_labels[8]},
+    {0, STRIP_GAP, 0xFFFF, {0, 0, 0}, 0, 12, 12, nullptr},
+    {0, STRIP_PUSH, 7121, {0, 0, 0}, 0, 24, 12, g_labels[10]},
+    {0, STRIP_PUSH, 7122, {0, 0, 0}, 0, 24, 12, g_labels[11]},
+    {0, STRIP_GAP, 0xFFFF, {0, 0, 0}, 0, 12, 12, nullptr},
+    {0, STRIP_PUSH, 7123, {0, 0, 0}, 0, 24, 12, g_labels[13]},
+    {0, STRIP_PUSH, 7124, {0, 0, 0}, 0, 24, 12, g_labels[14]},
+};
+StripCreateRecord g_strip_record = {15, g_strip_items, 0};
+
+void create_strip() {
+  ChartApp& app = chart_app();
+  for (int i = 0; i < 15; ++i) {
+    g_labels[i][0] = 0;
+    LoadString(app.module_instance, IDS_STRIP_FIRST + i, g_labels[i], sizeof g_labels[i]);
+  }
+  app.strip = CreateWindow("buttonStrip", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, app.frame_window, 0,
+                           app.frame_instance, &g_strip_record);
+}
+
 void hand_items(ChartDocument& d, bool minimised) {
   ChartApp& app = chart_app();
   if (!app.started) return;
-  PostMessage(app.frame_window, FM_SETMENU, 0, MAKELONG(0, minimised ? 0 : app.menu));
+  if (!minimised && !app.strip) create_strip();
+  PostMessage(app.frame_window, FM_SETMENU, 0, minimised ? 0 : LPARAM(app.menu));
   PostMessage(app.frame_window, FM_SETACCEL, minimised ? 0 : WPARAM(app.accelerators), 0);
   SendMessage(app.frame_window, FM_SETCONTROLSTRIP, WPARAM(app.strip), MAKELONG(14, app.module_index));
   SendMessage(app.frame_window, FM_SETSTATUSSTRIP, 0, 0);
   SendMessage(app.frame_window, FM_SETPALETTE, minimised ? 0 : WPARAM(app.palette), 0);
-  (void)d;
+  set_command_state(d);  // the whole mask to the strip
 }
 
 // The window's chart through a device context mapped to twips.
@@ -400,6 +433,7 @@ extern "C" LRESULT CHARTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM
         ChartDC chart(window);
         const POINT p = to_twips(lParam);
         chartObjectProc(d->own.block, WM_LBUTTONDOWN, WPARAM(chart.dc), MAKELONG(p.x, p.y));
+        send_enable_mask();  // the selection decides Scale, Fonts and Shades
       }
       return 0;
     case WM_LBUTTONUP:
