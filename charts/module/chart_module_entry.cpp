@@ -8,6 +8,7 @@
 #include <kvutil.h>
 #include <module_protocol.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kvchrt {
@@ -122,6 +123,32 @@ LPARAM open_file(const char* path) {
   return 0;
 }
 
+// A spreadsheet was saved: the name it was saved under, or the rename form {0, old
+// name, 0, new path}. Links to it refresh when their window next gets the focus; a rename
+// moves them only when the new path and name fit their fields.
+LPARAM document_saved(WPARAM module, LPARAM lParam) {
+  if (module != SHEET_MODULE_INDEX || !lParam) return 0;
+  const char* text = reinterpret_cast<const char*>(lParam);
+  const bool rename = text[0] == 0;
+  const char* name = rename ? text + 1 : text;
+  const char* path = rename ? name + std::strlen(name) + 1 : nullptr;
+  const char* file = nullptr;
+  if (rename) {
+    const char* cut = std::max(std::strrchr(path, '\\'), std::strrchr(path, ':'));
+    file = cut ? cut + 1 : path;
+  }
+  const bool fits = !rename || (std::strlen(path) < sizeof(ChartReference::path) && std::strlen(file) < sizeof(ChartReference::name));
+  for (ChartDocument* d : chart_app().documents) {
+    if (!d || d->link.update_mode != 1 || lstrcmpi(d->link.name, name) != 0) continue;
+    if (rename && fits) {
+      std::strcpy(d->link.path, path);
+      std::strcpy(d->link.name, file);
+    }
+    d->refresh_pending = true;
+  }
+  return 0;
+}
+
 LPARAM draw_chart(WPARAM block, LPARAM lParam) {
   return LOWORD(chartObjectProc(static_cast<HGLOBAL>(block), WM_PAINT, static_cast<WPARAM>(LOWORD(lParam)), 0));
 }
@@ -200,6 +227,8 @@ extern "C" W16EXPORT LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wP
       return open_file(reinterpret_cast<const char*>(lParam));
     case FM_DRAWCHART:
       return draw_chart(wParam, lParam);
+    case FM_DOCSAVED:
+      return document_saved(wParam, lParam);
     case AM_PALETTEREFRESH:
     case AM_FRAMESIZED:
       if (app.palette) SendMessage(app.palette, message, wParam, lParam);

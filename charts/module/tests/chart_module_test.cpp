@@ -87,6 +87,39 @@ TEST_F(ChartModuleTest, SavePromptThroughTheDialogCallback) {
   EXPECT_EQ(send_(kFrameInstance, AM_QUERYCLOSE, 0, 0), 1) << "unchanged after No";
 }
 
+SendAppProc g_nested = nullptr;
+std::vector<LPARAM> g_nested_answers;
+// Calls back into the module while it shows a message in the middle of a request.
+int call_back_in(HWND box, void*) {
+  g_nested_answers.push_back(g_nested(kFrameInstance, AM_QUERYCLOSE, 0, 0));
+  g_nested_answers.push_back(g_nested(kFrameInstance, AM_HELPCONTEXT, 1, 0));
+  EndDialog(box, IDOK);
+  return 1;
+}
+
+TEST_F(ChartModuleTest, BusyWhileARequestRuns) {
+  fs::create_directories(fs::path(std::getenv("W16_HOME")) / "drive_c" / "CHARTS");
+  std::ofstream(fs::path(std::getenv("W16_HOME")) / "drive_c" / "CHARTS" / "notes.txt") << "not a chart";
+  ChartReference r{};
+  std::strcpy(r.path, "C:\\CHARTS\\NOTES.TXT");
+  g_nested = send_;
+  g_nested_answers.clear();
+  w16_host_on_modal(call_back_in, nullptr);
+  EXPECT_EQ(request(CR_SHOWCHART, &r, 0), 0) << "not a chart file";
+  w16_host_on_modal(nullptr, nullptr);
+  ASSERT_EQ(g_nested_answers.size(), 2u);
+  EXPECT_EQ(g_nested_answers[0], 0) << "the frame may not close the module under a request";
+  EXPECT_EQ(g_nested_answers[1], 1) << "any other call answers 1 at once";
+  EXPECT_EQ(send_(kFrameInstance, AM_HELPCONTEXT, 1, 0), 4003) << "the flag is cleared when the request returns";
+}
+
+TEST_F(ChartModuleTest, SavedSpreadsheetMarksItsLinks) {
+  EXPECT_EQ(send_(kFrameInstance, FM_DOCSAVED, 2, reinterpret_cast<LPARAM>("SALES.SHT")), 0);
+  const char rename[] = "\0SALES.SHT\0C:\\NEW\\Q1.SHT";
+  EXPECT_EQ(send_(kFrameInstance, FM_DOCSAVED, 2, reinterpret_cast<LPARAM>(rename)), 0);
+  EXPECT_EQ(send_(kFrameInstance, FM_DOCSAVED, 3, 0), 0);
+}
+
 TEST_F(ChartModuleTest, CloseKeepsTheLastWindowMinimised) {
   HWND a = create();
   HWND b = create();
