@@ -51,7 +51,8 @@ function(w16_library name)
   add_library(${name} SHARED ${A_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${name}
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  # The fuzz build's coverage hooks live in the program, not in the libraries.
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic $<$<NOT:$<BOOL:${KV_FUZZ}>>:-Wl,--no-undefined>)
   target_link_libraries(${name} PUBLIC w16 ${A_LINK})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/include)
   string(TOUPPER ${name} module)

@@ -3,32 +3,18 @@
 // outside its buffers.
 //
 // The input is split into three files at two 16-bit lengths that lead it: a table, an
-// index and a memo file. Build: scripts/kv fuzz; run: build-fuzz/bin/fuzz_dbengine.
+// index and a memo file. Run: scripts/kv fuzz dbengine.
 #include <kvdbw.h>
+
+#include "fuzz_home.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
-
-std::string g_folder;
-
-std::string dos(const std::string& host) {
-  std::string out = "Z:";
-  for (char c : host) out += c == '/' ? '\\' : c;
-  return out;
-}
-
-void write_file(const std::string& path, const uint8_t* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-}
 
 void exercise_table(const std::string& path, LPVOID memo, LPVOID memos) {
   alignas(8) static uint8_t tables[DB_TABLE_SLOTTABLE_BYTES];
@@ -97,11 +83,7 @@ void exercise_index(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/kvdbw_fuzz.XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
-  g_folder = tmpl;
-  setenv("W16_HOME", tmpl, 1);
-  setenv("W16_HOST", "headless", 1);
+  w16::fuzz::start_home();
   return 0;
 }
 
@@ -113,20 +95,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= 4;
   table_size = std::min(table_size, size);
   index_size = std::min(index_size, size - table_size);
-  const std::string dbf = g_folder + "/f.dbf", ndx = g_folder + "/f.ndx", dbt = g_folder + "/f.dbt";
-  write_file(dbf, data, table_size);
-  write_file(ndx, data + table_size, index_size);
-  write_file(dbt, data + table_size + index_size, size - table_size - index_size);
+  w16::fuzz::write_file("F.DBF", {data, table_size});
+  w16::fuzz::write_file("F.NDX", {data + table_size, index_size});
+  w16::fuzz::write_file("F.DBT", {data + table_size + index_size, size - table_size - index_size});
+  const std::string dbf = w16::fuzz::dos_path("F.DBF"), ndx = w16::fuzz::dos_path("F.NDX"),
+                    dbt = w16::fuzz::dos_path("F.DBT");
 
   alignas(8) static uint8_t memos[DB_MEMO_SLOTTABLE_BYTES];
   LPVOID memo = nullptr;
-  if (_DBMOPEN(dos(dbt).c_str(), &memo, memos) != DB_OK) memo = nullptr;
-  exercise_table(dos(dbf), memo, memos);
+  if (_DBMOPEN(dbt.c_str(), &memo, memos) != DB_OK) memo = nullptr;
+  exercise_table(dbf, memo, memos);
   if (memo) {
     char field[10];
     _DBPUTM(memo, "fuzz", field, memos);
     _DBMCLOSE(memo, memos);
   }
-  exercise_index(dos(ndx));
+  exercise_index(ndx);
   return 0;
 }
