@@ -95,10 +95,6 @@ WORD findActiveByPosition(DWORD position);
 WORD positionOfCurrent(DWORD& position);
 WORD firstSelected(bool& found);
 
-// Tests stop a pack at each of its steps ("copied", "closed", "table replaced", "index
-// replaced"): called with the step's name when set.
-extern void (*packStepHook)(const char* step);
-
 // Another module announces its use of Address.DBF (closing = true) or its end.
 WORD suspendFor(const char* path);
 WORD resumeBook();

@@ -45,12 +45,19 @@ DWORD fileSize(const std::string& path) {
   return size > 0 ? DWORD(size) : 0;
 }
 
-// Puts a finished file in the place of another in one step where the layer can; the
-// old file is gone only once the new one has its name.
+// Puts a finished file in the place of another in one step: the target holds its old
+// bytes or the new ones, whatever happens. The finished file is committed first.
 bool replaceFile(const std::string& from, const std::string& to) {
-  if (!fileExists(to)) return _LRENAME(from.c_str(), to.c_str()) == 0;
-  removeFile(to);
-  return _LRENAME(from.c_str(), to.c_str()) == 0;
+  OFSTRUCT of{};
+  HFILE file = OpenFile(from.c_str(), &of, OF_READWRITE);
+  if (file == HFILE_ERROR) return false;
+  const bool committed = DosCommit(file) == 0;
+  _lclose(file);
+  if (!committed) return false;
+  std::string oem_from(from), oem_to(to);
+  AnsiToOem(from.c_str(), oem_from.data());
+  AnsiToOem(to.c_str(), oem_to.data());
+  return DosReplaceFile(oem_from.c_str(), oem_to.c_str()) == 0;
 }
 
 // "Address.0" to "Address.998": the first name no file has yet.
@@ -148,16 +155,10 @@ WORD convertOldLayout(Book& b) {
 }
 
 // An interrupted pack: before its commit point its new pair is dropped; after it the
-// index still to be renamed is put in place.
+// index still to be moved is put in place.
 void finishInterruptedPack() {
   const std::string new_table = bookPath(kNewTable), new_index = bookPath(kNewIndex);
   if (fileExists(new_table)) {
-    if (!fileExists(bookPath(kTable))) {
-      // The old table was already gone: the new one is the book.
-      if (!replaceFile(new_table, bookPath(kTable))) return;
-      if (fileExists(new_index)) replaceFile(new_index, bookPath(kIndex));
-      return;
-    }
     removeFile(new_table);
     removeFile(new_index);
     return;
@@ -264,13 +265,7 @@ WORD copyActiveRecords(Book& b, LPVOID table, LPVOID index) {
   return _DBIFLSH(index, b.index_slots);
 }
 
-void packStep(const char* step) {
-  if (packStepHook) packStepHook(step);
-}
-
 }  // namespace
-
-void (*packStepHook)(const char* step) = nullptr;
 
 Book& book() {
   static Book b;
@@ -358,7 +353,6 @@ WORD packBook(bool reopen) {
   if (rc == DB_OK) rc = _DBIOPEN(new_index.c_str(), &index, b.index_slots);
   if (rc == DB_OK && !b.table) rc = kFailed;
   if (rc == DB_OK) rc = copyActiveRecords(b, table, index);
-  packStep("copied");
   if (table) {
     WORD close_rc = _DBCLOSE(table, b.table_slots);
     if (rc == DB_OK) rc = close_rc;
@@ -372,12 +366,9 @@ WORD packBook(bool reopen) {
     if (rc == DB_OK && flush_rc != DB_OK) rc = flush_rc;
   }
   closeFiles(b);
-  packStep("closed");
   if (rc == DB_OK && !replaceFile(new_table, bookPath(kTable))) rc = kFailed;
-  if (rc == DB_OK) packStep("table replaced");
   if (rc == DB_OK) {
     if (!replaceFile(new_index, bookPath(kIndex))) rc = kFailed;
-    if (rc == DB_OK) packStep("index replaced");
   } else {
     removeFile(new_table);
     removeFile(new_index);

@@ -461,4 +461,99 @@ TEST_F(BookWindow, ABookTooBigForItsListShowsTheFirstLinesAndReachesTheRest) {
   EXPECT_EQ(field(0), "N32798");
 }
 
+// Printing through the layer's PDF printer, read back by poppler.
+class BookPrinting : public BookWindow {
+ protected:
+  void SetUp() override {
+    BookWindow::SetUp();
+    setenv("HOME", folder_.c_str(), 1);  // FILE: jobs go there under the job's name
+    WriteProfileString("devices", "Kaveldor PDF Printer", "KVPDF,FILE:");
+    WriteProfileString("windows", "device", "Kaveldor PDF Printer,KVPDF,FILE:");
+  }
+  std::string pdf() const { return folder_ + "/Address Book.pdf"; }
+  static std::string run(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    char buffer[4096];
+    size_t n;
+    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
+    return out;
+  }
+  // Records a page, from the printer's own metrics as the job measures them.
+  static int recordsPerPage(double& record_points) {
+    HDC ic = _GETPRINTERIC();
+    const int dpi = GetDeviceCaps(ic, LOGPIXELSY);
+    const int page = MulDiv(GetDeviceCaps(ic, VERTRES), 1440, dpi);
+    SetMapMode(ic, MM_ANISOTROPIC);
+    SetWindowExt(ic, 1440, 1440);
+    SetViewportExt(ic, GetDeviceCaps(ic, LOGPIXELSX), dpi);
+    TEXTMETRIC tm{};
+    GetTextMetrics(ic, &tm);
+    DeleteDC(ic);
+    const int record = 15 * (tm.tmHeight + tm.tmExternalLeading);
+    record_points = record / 20.0;
+    return std::max(1, (page - 2880) / record);
+  }
+};
+
+TEST_F(BookPrinting, AllRecordsFillPagesOfWholeRecordsAtTheMargin) {
+  if (!fs::exists("/usr/bin/pdfinfo")) GTEST_SKIP() << "poppler-utils is not installed";
+  std::vector<Row> rows;
+  for (int i = 0; i < 12; ++i) rows.push_back(person("F" + std::to_string(10 + i), "L" + std::to_string(10 + i)));
+  writeTable("Address.DBF", currentFields(), rows);
+  ASSERT_NE(open(), 0);
+  g_print_range = 3;
+  command(ACC_PRINT);
+  ASSERT_TRUE(fs::exists(pdf())) << (g_boxes.empty() ? "" : g_boxes.back());
+  double record_points = 0;
+  const int per_page = recordsPerPage(record_points);
+  const std::string info = run("pdfinfo '" + pdf() + "'");
+  const int pages = std::atoi(info.substr(info.find("Pages:") + 6).c_str());
+  EXPECT_EQ(pages, (12 + per_page - 1) / per_page) << per_page << " a page";
+  EXPECT_NE(info.find("Address Book"), std::string::npos);
+  // The name lines: at the one-inch margin from the paper's edge (the printing library puts
+  // the origin at the paper's corner, not the printable area's), one record height apart.
+  const std::string words = run("pdftotext -f 1 -l 1 -bbox '" + pdf() + "' -");
+  std::vector<double> tops;
+  for (int i = 0; i < std::min(per_page, 12); ++i) {
+    const std::string word = ">F" + std::to_string(10 + i) + "<";
+    const size_t at = words.find(word);
+    ASSERT_NE(at, std::string::npos) << word;
+    const size_t line = words.rfind("<word", at);
+    const std::string tag = words.substr(line, at - line);
+    const double x = std::atof(tag.substr(tag.find("xMin=\"") + 6).c_str());
+    EXPECT_NEAR(x, 72.0, 1.5) << word;
+    tops.push_back(std::atof(tag.substr(tag.find("yMin=\"") + 6).c_str()));
+  }
+  for (size_t k = 1; k < tops.size(); ++k) EXPECT_NEAR(tops[k] - tops[0], k * record_points, 1.5) << k;
+  EXPECT_TRUE(g_boxes.size() == 1) << g_boxes.back();  // only the range dialog
+}
+
+TEST_F(BookPrinting, SelectedRecordsWithNoneSelectedPrintNothing) {
+  writeTable("Address.DBF", currentFields(), {person("Al", "Adams"), person("Bo", "Brown")});
+  ASSERT_NE(open(), 0);
+  g_print_range = 2;
+  command(ACC_PRINT);
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_EQ(g_boxes[1], "Address Book: No records to print.|OK");
+  EXPECT_FALSE(fs::exists(pdf()));
+}
+
+TEST_F(BookPrinting, AfterTheSelectedRecordsTheFirstSelectedIsCurrent) {
+  if (!fs::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  writeTable("Address.DBF", currentFields(),
+             {person("Zed", "Zorn", "+"), person("Al", "Adams"), person("Mo", "Moss", "+"), person("Bo", "Brown")});
+  ASSERT_NE(open(), 0);
+  g_print_range = 2;
+  command(ACC_PRINT);
+  ASSERT_TRUE(fs::exists(pdf()));
+  const std::string text = run("pdftotext -layout '" + pdf() + "' -");
+  EXPECT_NE(text.find("Mo Moss"), std::string::npos);
+  EXPECT_NE(text.find("Zed Zorn"), std::string::npos);
+  EXPECT_EQ(text.find("Al Adams"), std::string::npos);
+  EXPECT_EQ(text.find("Bo Brown"), std::string::npos);
+  EXPECT_STREQ(book().record.lname, "Moss");
+  EXPECT_EQ(moduleState().print_range, 2);  // kept for the next print
+}
+
 }  // namespace
