@@ -37,10 +37,11 @@ std::string dos(const std::string& host) {
   return out;
 }
 
+// Every file of the book's folder (the layer picks the case of the host names).
 void copyBook(const std::string& from, const std::string& to) {
   fs::create_directories(to);
-  for (const char* name : {"Address.DBF", "Address.NDX", "Address.ADF"})
-    fs::copy_file(from + "/" + name, to + "/" + name, fs::copy_options::overwrite_existing);
+  for (const auto& e : fs::directory_iterator(from))
+    fs::copy_file(e.path(), to + "/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
 }
 
 // The book, written through the storage once: 10,000 cards in random name order.
