@@ -176,6 +176,13 @@ void type_chosen(HWND dialog, SaveState& state) {
   }
 }
 
+// The directory part of a file name, where the dialog starts; empty for a bare name.
+std::string directory_of(const std::string& file) {
+  const size_t slash = file.find_last_of("\\/:");
+  if (slash == std::string::npos) return {};
+  return file.substr(0, slash + 1);
+}
+
 OPENFILENAME base_record(HWND owner, LPCSTR filter, char* file, int size, WORD* filter_index, LPCSTR title,
                          int template_id) {
   OPENFILENAME ofn{};
@@ -304,6 +311,9 @@ BOOL _FILEOPENDLG(HWND owner, LPCSTR filter, LPSTR file, int size, WORD* filter_
   std::vector<char> buffer(static_cast<size_t>(std::max(size, 260)) + 1);
   copy_out(buffer.data(), size, shown_name(file));
   OPENFILENAME ofn = base_record(owner, filter, buffer.data(), size, filter_index, title, IDD_OPEN);
+  // A name with a directory starts the dialog there.
+  const std::string start = directory_of(file);
+  if (!start.empty()) ofn.lpstrInitialDir = start.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLEHOOK |
               OFN_ENABLETEMPLATE;
   ofn.lpfnHook = FILEOPENDPROC;
@@ -386,6 +396,8 @@ BOOL _FILESAVEASDLG(HWND owner, LPCSTR filter, LPSTR file, int size, WORD* filte
     copy_out(buffer.data(), size, shown_name(name.c_str()));
     OPENFILENAME ofn = base_record(owner, filter, buffer.data(), size, &index, title,
                                    selection ? IDD_SAVE_AS_SELECTION : IDD_SAVE_AS);
+    const std::string start = directory_of(name);
+    if (!start.empty()) ofn.lpstrInitialDir = start.c_str();
     ofn.Flags = OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_ENABLEHOOK |
                 OFN_ENABLETEMPLATE;
     ofn.lpfnHook = FILESAVEASDPROC;

@@ -5,6 +5,7 @@
 #include "database_window.h"
 
 #include <kvutil.h>
+#include <w16/kernel.h>
 #include <module_protocol.h>
 
 #include <algorithm>
@@ -71,6 +72,14 @@ std::string filterText(UINT id) {
   std::replace(text.begin(), text.end(), '|', '\0');
   text.push_back('\0');
   return text;
+}
+
+// Where the file dialogs start: the remembered directory, else the data directory.
+std::string startDirectory() {
+  ModuleState& m = moduleState();
+  std::string directory = m.remembered_directory[0] ? m.remembered_directory : m.data_directory;
+  if (!directory.empty() && directory.back() != '\\' && directory.back() != ':') directory += '\\';
+  return directory;
 }
 
 void setStripBit(int byte, BYTE bits, bool on) {
@@ -145,8 +154,8 @@ void openCommand(LPCSTR given) {
   if (m.report_mode || m.define_mode || !saved()) return;
   std::string path = given ? given : "";
   while (path.empty()) {
-    char file[256] = "*.KDF";
-    if (m.remembered_directory[0]) std::snprintf(file, sizeof file, "%.64s*.KDF", m.remembered_directory);
+    char file[256];
+    std::snprintf(file, sizeof file, "%.79s*.KDF", startDirectory().c_str());
     const std::string filter = filterText(kStringFilterOpen);
     WORD index = 1;
     HelpContext help(kHelpOpen);
@@ -311,6 +320,14 @@ void deleteCommand() {
   if (databaseOpen() || m.define_mode) return;
   const std::string filter = filterText(kStringFilterDatabase);
   HelpContext help(kHelpDelete);
+  // The dialog lists the current directory: the one the other file dialogs start in.
+  const std::string start = startDirectory();
+  if (start.size() >= 2 && start[1] == ':') {
+    DosSetDrive(UINT(_UTTOUPPER(static_cast<unsigned char>(start[0])) - 'A'));
+    std::string folder = start;
+    if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+    DosChDir(folder.c_str());
+  }
   m.deleting = true;
   _FILEDELETEDLG(m.database_window, moduleText(kStringDeleteCaption).c_str(), filter.c_str(),
                  [](HWND dialog, LPCSTR path, WORD question) {
@@ -397,8 +414,8 @@ bool createNewDatabase() {
   ModuleState& m = moduleState();
   DBCONTEXT* c = context();
   for (;;) {
-    char file[256] = "*.KDF";
-    if (m.remembered_directory[0]) std::snprintf(file, sizeof file, "%s*.KDF", m.remembered_directory);
+    char file[256];
+    std::snprintf(file, sizeof file, "%.79s*.KDF", startDirectory().c_str());
     const std::string filter = filterText(kStringFilterDatabase);
     WORD index = 1;
     HelpContext help(kHelpSaveAs);

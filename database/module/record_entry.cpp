@@ -720,6 +720,9 @@ void showRecordEntry(bool show, HWND databaseWindow) {
     focusFirstEditable();
   } else if (!show && g_entry.window) {
     HWND w = g_entry.window;
+    // The keys go on to the database window, where the module's accelerators find them.
+    HWND focus = GetFocus();
+    const bool hadFocus = focus && (focus == w || GetParent(focus) == w);
     g_entry.window = 0;
     for (HWND edit : g_entry.edits)
       if (edit) DestroyWindow(edit);
@@ -728,6 +731,7 @@ void showRecordEntry(bool show, HWND databaseWindow) {
     g_entry.rules.clear();
     g_entry.named.clear();
     DestroyWindow(w);
+    if (hadFocus && IsWindow(databaseWindow)) SetFocus(databaseWindow);
   }
 }
 

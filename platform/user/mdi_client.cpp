@@ -769,7 +769,8 @@ BOOL TranslateMDISysAccel(HWND client, LPMSG msg) {
   if (!child || !IsWindowEnabled(child)) return FALSE;
   bool ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
   if (msg->message == WM_KEYDOWN && ctrl && !alt) {
-    if (msg->wParam == VK_F4) {
+    // Ctrl+F4 exactly: with Shift the key is the application's own (a module's Close).
+    if (msg->wParam == VK_F4 && GetKeyState(VK_SHIFT) >= 0) {
       PostMessage(child, WM_SYSCOMMAND, SC_CLOSE, 0);
       return TRUE;
     }

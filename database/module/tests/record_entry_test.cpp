@@ -173,7 +173,9 @@ TEST(RecordEntryValues, TypedTextToStoredBytes) {
     int message = -1;
     const bool ok = storedForm(findFieldByName(k.field), k.typed, &stored, &message);
     EXPECT_EQ(ok, k.stored != nullptr) << k.field << " " << k.typed;
-    if (k.stored) EXPECT_EQ(stored, k.stored) << k.field << " " << k.typed;
+    if (k.stored) {
+      EXPECT_EQ(stored, k.stored) << k.field << " " << k.typed;
+    }
     EXPECT_EQ(message, k.message) << k.field << " " << k.typed;
   }
   intlDate() = IntlDate{};

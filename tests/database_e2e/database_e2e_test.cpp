@@ -1,0 +1,420 @@
+// The database module as a user keeps records with it: the real frame, keys typed into the
+// record entry, the file dialogs and message boxes answered as a user answers them, and
+// the files read back by independent tools (python3-dbf, dbfread, perl's XBase::Index).
+#include <w16/host.h>
+#include <w16/kernel.h>
+#include <w16/windows.h>
+
+#include <w16/commdlg.h>
+#include <module_protocol.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "db_context.h"
+#include "db_lifecycle.h"
+#include "frame/frame_start.h"
+#include "frame/frame_state.h"
+#include "frame/module_protocol.h"
+#include "index_table.h"
+#include "kdf_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the modal dialogs are answered with, in turn: a file dialog or a module dialog gets
+// the next action; a message box is recorded and answered with the next button.
+struct Answers {
+  std::vector<std::function<void(HWND)>> dialogs;
+  std::vector<UINT> buttons;
+  std::vector<std::string> boxes;
+  size_t next_dialog = 0, next_button = 0;
+};
+Answers g_answers;
+
+std::string childTexts(HWND box, bool* isMessageBox) {
+  std::string out;
+  *isMessageBox = true;
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char kind[16] = {}, text[400] = {};
+    GetClassName(c, kind, sizeof kind);
+    GetWindowText(c, text, sizeof text);
+    if (lstrcmpi(kind, "STATIC") == 0) out += text;
+    if (lstrcmpi(kind, "EDIT") == 0 || lstrcmpi(kind, "LISTBOX") == 0 || lstrcmpi(kind, "COMBOBOX") == 0)
+      *isMessageBox = false;
+  }
+  return out;
+}
+
+int answerModal(HWND window, void*) {
+  bool box = true;
+  const std::string text = childTexts(window, &box);
+  if (!box) {
+    if (g_answers.next_dialog < g_answers.dialogs.size()) g_answers.dialogs[g_answers.next_dialog++](window);
+    return 1;
+  }
+  g_answers.boxes.push_back(text);
+  const UINT button = g_answers.next_button < g_answers.buttons.size() ? g_answers.buttons[g_answers.next_button++] : IDOK;
+  SendMessage(window, WM_COMMAND, button, 0);
+  if (IsWindow(window)) SendMessage(window, WM_COMMAND, IDOK, 0);
+  return 1;
+}
+
+void typeName(HWND dialog, const std::string& name) {
+  SetDlgItemText(dialog, edt1, name.c_str());
+  SendMessage(dialog, WM_COMMAND, IDOK, 0);
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+constexpr char kReadRecords[] = R"(
+import sys, dbf, dbfread
+def show(v):
+    if v is None: return "None"
+    if isinstance(v, str): return v.rstrip()
+    if hasattr(v, "isoformat"): return v.isoformat()
+    return repr(v)
+t = dbfread.DBF(sys.argv[1], load=True)
+for r in t.records: print("dbfread|" + "|".join(show(v) for v in r.values()))
+d = dbf.Table(sys.argv[1])
+d.open()
+for r in d: print("dbf|%d|" % (1 if dbf.is_deleted(r) else 0) + "|".join(show(v) for v in r))
+d.close()
+)";
+
+constexpr char kWalkIndex[] = R"(
+use XBase::Index;
+my $index = XBase::Index->new($ARGV[0]) or die XBase::Index->errstr;
+$index->prepare_select or die $index->errstr;
+while (my ($key, $record) = $index->fetch) { $key =~ s/\s+$//; print "$key\n"; }
+)";
+
+struct Person {
+  std::string name, amount, born, member, notes;
+};
+
+// Twenty people: dates in 1993 and 2005, one cleared, some memos.
+std::vector<Person> twentyPeople() {
+  std::vector<Person> people;
+  const char* names[] = {"Quinn", "Adams", "Baker", "Nolan", "Ellis", "Fox",   "Grant", "Hale", "Irwin", "Jones",
+                         "Klein", "Lopez", "Moore", "Drake", "Owens", "Price", "Chase", "Reyes", "Stone", "Tate"};
+  for (int i = 0; i < 20; ++i) {
+    Person p;
+    p.name = names[i];
+    p.amount = std::to_string(10 + i) + ".5";
+    p.born = i % 2 ? std::to_string(1 + i % 12) + "/" + std::to_string(1 + i) + "/2005"
+                   : std::to_string(1 + i % 12) + "/" + std::to_string(1 + i) + "/93";
+    if (i == 7) p.born = "";  // cleared
+    p.member = i % 3 ? "T" : "F";
+    if (i % 4 == 0) p.notes = "Notes of " + p.name;
+    people.push_back(p);
+  }
+  return people;
+}
+
+std::string storedDate(const std::string& typed) {
+  if (typed.empty()) return "None";
+  int m = 0, d = 0, y = 0;
+  std::sscanf(typed.c_str(), "%d/%d/%d", &m, &d, &y);
+  if (y < 100) y += 1900;
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+  return text;
+}
+
+class DatabaseEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_answers = Answers{};
+    w16_host_on_modal(answerModal, nullptr);
+    frame::reset_state();
+    dir_ = std::string(std::getenv("W16_HOME")) + "/program";
+    fs::create_directories(dir_);
+    const char* bin = std::getenv("KV_PROGRAM_DIR");
+    ASSERT_NE(bin, nullptr);
+    for (const auto& e : fs::directory_iterator(bin))
+      if (e.path().extension() == ".so" && !fs::exists(dir_ + "/" + e.path().filename().string()))
+        fs::create_symlink(e.path(), dir_ + "/" + e.path().filename().string());
+    setenv("W16_DRIVE_K", dir_.c_str(), 1);
+    // The data lives in a host folder with a short name, so its DOS path is the host path.
+    data_ = "/tmp/KE" + std::to_string(getpid() % 100000);
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    dos_ = "Z:" + data_;
+    for (char& ch : dos_) ch = ch == '/' ? '\\' : ch;
+    std::ofstream(dir_ + "/kaveldor.ini") << "[Installed Applications]\nKVDBMN=Database, 5000\n"
+                                             "[Info]\nmodule=-1\nmaxMain=1\nPath=" + dos_ + "\\\n"
+                                             "[Windows]\nKVDBMN0=0,7,0,0,0,0\n";
+    std::string master = {1, 0};
+    std::string header(106, '\0');
+    header[4] = 106;
+    std::memcpy(&header[6], "KAVELDOR DB DEFINITION", 22);
+    std::ofstream(dir_ + "/master.dat", std::ios::binary) << master + header;
+  }
+
+  void TearDown() override {
+    frame::FrameState& f = frame::state();
+    if (f.frame_window && IsWindow(f.frame_window)) SendMessage(f.frame_window, WM_CLOSE, 0, 0);
+    w16_host_pump();
+    frame::shut_down(0);
+    w16_host_on_modal(nullptr, nullptr);
+    fs::remove_all(data_);
+  }
+
+  void startFrame(const char* commandLine = "") {
+    ASSERT_TRUE(frame::start_frame(GetModuleHandle("KAVELDOR"), commandLine, "K:\\"));
+    w16_host_pump();
+  }
+
+  // The definition of the people database, made as the designer makes it.
+  void definePeople() {
+    ASSERT_EQ(initContext(), 1);
+    auto rect = [](int top) { return RECT{1440, int16_t(top), 4320, int16_t(top + 300)}; };
+    ASSERT_EQ(addField(kCharacter, "NAME", "", 20, rect(200), 0), 0);
+    ASSERT_EQ(addField(kNumeric, "AMOUNT", "AMOUNT>=0", 8, rect(600), 2), 0);
+    findFieldByName("AMOUNT")->qualifierKind = 1;
+    ASSERT_EQ(addField(kDate, "BORN", "", 8, rect(1000), 0), 0);
+    ASSERT_EQ(addField(kLogical, "MEMBER", "", 1, rect(1400), 0), 0);
+    ASSERT_EQ(addField(kMemo, "NOTES", "", 10, rect(1800), 0), 0);
+    recomputeRecordOffsets();
+    ASSERT_EQ(addIndex(findFieldByName("NAME"), "PEOPLE"), 0);
+    ASSERT_EQ(createDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+    closeDatabase(&dbContext());
+    discardContext();
+  }
+
+  HWND openModule() {
+    frame::FrameState& f = frame::state();
+    HWND stub = f.modules.entries[0].window;
+    SendMessage(stub, WM_QUERYOPEN, 0, 0);
+    w16_host_pump();
+    return f.modules.entries[0].window;
+  }
+
+  // Handles the queued input as the frame's own loop does, accelerators first.
+  void step(const std::function<void()>& input) {
+    input();
+    frame::FrameState& f = frame::state();
+    MSG msg;
+    for (int round = 0; round < 4; ++round) {
+      while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) return;
+        if (f.mdi_client && TranslateMDISysAccel(f.mdi_client, &msg)) continue;
+        HACCEL table = f.current_accel ? f.current_accel : f.frame_accel;
+        if (f.frame_window && table && TranslateAccelerator(f.frame_window, table, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      w16_host_pump();
+    }
+  }
+  void key(UINT vk, UINT mods = 0) {
+    step([=] { w16_host_key(vk, mods); });
+  }
+  void type(const std::string& text) {
+    if (text.empty()) {
+      key(VK_DELETE);  // the field's text is selected on arrival: cleared
+      return;
+    }
+    step([text] { w16_host_type(text.c_str()); });
+  }
+  void openPeople() {
+    g_answers.dialogs.push_back([](HWND d) { typeName(d, "people"); });
+    key('O', W16_MOD_CTRL);
+  }
+  std::string records() { return run("/usr/bin/python3 -c '" + std::string(kReadRecords) + "' " + data_ + "/PEOPLE.DBF"); }
+  std::string checksums() {
+    std::string all;
+    for (const char* e : {"KDF", "DBF", "DBT", "NX1"}) all += fileBytes(data_ + "/PEOPLE." + e);
+    return all;
+  }
+
+  std::string dir_, data_, dos_;
+};
+
+TEST_F(DatabaseEndToEnd, TypeRecordsFindGoToRemovePurgeAndDelete) {
+  definePeople();
+  startFrame();
+  HWND window = openModule();
+  ASSERT_NE(window, 0);
+  openPeople();
+  char title[80] = {};
+  GetWindowText(window, title, sizeof title);
+  EXPECT_STREQ(title, "Database  (PEOPLE.KDF)");
+
+  const std::vector<Person> people = twentyPeople();
+  for (size_t i = 0; i < people.size(); ++i) {
+    const Person& p = people[i];
+    // Every field is selected when the caret arrives: typing replaces it.
+    type(p.name);
+    key(VK_TAB);
+    type(p.amount);
+    key(VK_TAB);
+    type(p.born);
+    key(VK_TAB);
+    type(p.member);
+    key(VK_TAB);
+    type(p.notes);
+    if (i + 1 < people.size()) key('A', W16_MOD_CTRL);
+  }
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  EXPECT_TRUE(g_answers.boxes.empty()) << g_answers.boxes[0];
+
+  // The tools read exactly what was typed.
+  const std::string read = records();
+  std::vector<std::string> expected;
+  for (const Person& p : people) {
+    char amount[16];
+    std::snprintf(amount, sizeof amount, "%.1f", std::atof(p.amount.c_str()));
+    expected.push_back("dbfread|" + p.name + "|" + amount + "|" + storedDate(p.born) + "|" +
+                       (p.member == "T" ? "True" : "False") + "|" + (p.notes.empty() ? "None" : p.notes));
+  }
+  for (const std::string& line : expected) EXPECT_NE(read.find(line + "\n"), std::string::npos) << line << "\n" << read;
+  EXPECT_EQ(std::count(read.begin(), read.end(), '\n'), 40) << read;
+  // The reader knows the index by its usual extension.
+  fs::copy_file(data_ + "/PEOPLE.NX1", data_ + "/names.ndx", fs::copy_options::overwrite_existing);
+  const std::string walked = run("/usr/bin/perl -e '" + std::string(kWalkIndex) + "' " + data_ + "/names.ndx");
+  std::vector<std::string> names;
+  for (const Person& p : people) names.push_back(p.name);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) < 0;
+  });
+  std::string sorted;
+  for (const std::string& n : names) {
+    std::string upper = n;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    sorted += upper + "\n";
+  }
+  EXPECT_EQ(walked, sorted);
+
+  // Opened again by name; stepping through every record changes no file.
+  g_answers.boxes.clear();
+  openPeople();
+  GetWindowText(window, title, sizeof title);
+  EXPECT_STREQ(title, "Database  (PEOPLE.KDF)");
+  const std::string before = checksums();
+  for (int i = 0; i < 22; ++i) key(VK_NEXT, W16_MOD_CTRL);
+  EXPECT_EQ(checksums(), before);
+
+  // Find with a wildcard; Find Next finds no other and asks to start again: Yes finds it
+  // from the beginning.
+  g_answers.dialogs.push_back([](HWND d) {
+    SendDlgItemMessage(d, 200, LB_SETCURSEL, 0, 0);  // NAME
+    SetDlgItemText(d, 201, "Dr*");
+    SendMessage(d, WM_COMMAND, 202, 0);
+  });
+  key(VK_HOME, W16_MOD_CTRL);  // Find looks after the current record
+  key('F', W16_MOD_CTRL);
+  char found[64] = {};
+  GetWindowText(GetFocus(), found, sizeof found);
+  EXPECT_STREQ(found, "Drake");
+  g_answers.boxes.clear();
+  g_answers.buttons = {IDYES};
+  g_answers.next_button = 0;
+  key('X', W16_MOD_CTRL);
+  ASSERT_EQ(g_answers.boxes.size(), 1u);
+  EXPECT_EQ(g_answers.boxes[0].rfind("Record was not found.", 0), 0u) << g_answers.boxes[0];
+  GetWindowText(GetFocus(), found, sizeof found);
+  EXPECT_STREQ(found, "Drake");
+  g_answers.buttons.clear();
+
+  // Go To 7.
+  g_answers.dialogs.push_back([](HWND d) {
+    SetDlgItemText(d, 201, "7");
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  key('G', W16_MOD_CTRL);
+  HWND focus = GetFocus();
+  char text[64] = {};
+  GetWindowText(focus, text, sizeof text);
+  EXPECT_STREQ(text, "Grant");
+
+  // Editing the amount does not grow the memo file; -5 is refused once by the qualifier.
+  const size_t memoSize = fileBytes(data_ + "/PEOPLE.DBT").size();
+  key(VK_TAB);
+  type("99");
+  key(VK_TAB);
+  key(VK_NEXT, W16_MOD_CTRL);
+  EXPECT_EQ(fileBytes(data_ + "/PEOPLE.DBT").size(), memoSize);
+  key(VK_PRIOR, W16_MOD_CTRL);
+  key(VK_TAB);
+  g_answers.boxes.clear();
+  type("-5");
+  key(VK_TAB);
+  ASSERT_EQ(g_answers.boxes.size(), 1u);
+  EXPECT_NE(g_answers.boxes[0].find("Failed Qualifier"), std::string::npos) << g_answers.boxes[0];
+  type("5");
+  key(VK_TAB);
+
+  // Remove it (Yes) and Unremove Last: it is back, with its new amount.
+  g_answers.buttons = {IDYES};
+  g_answers.next_button = 0;
+  key(VK_BACK, W16_MOD_CTRL);
+  key(VK_BACK, W16_MOD_ALT);
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  EXPECT_NE(records().find("dbf|0|Grant|5.0|"), std::string::npos) << records();
+
+  // Removed again: the tools see it deleted; Purge leaves 19.
+  openPeople();
+  g_answers.dialogs.push_back([](HWND d) {
+    SetDlgItemText(d, 201, "7");
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  key('G', W16_MOD_CTRL);
+  g_answers.buttons = {IDYES};
+  g_answers.next_button = 0;
+  key(VK_BACK, W16_MOD_CTRL);
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  EXPECT_NE(records().find("dbf|1|Grant|5.0|"), std::string::npos) << records();
+  openPeople();
+  g_answers.buttons = {IDOK};
+  g_answers.next_button = 0;
+  key('P', W16_MOD_ALT);
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  const std::string purged = records();
+  EXPECT_EQ(std::count(purged.begin(), purged.end(), '\n'), 38) << purged;
+  EXPECT_EQ(purged.find("Grant"), std::string::npos);
+
+  // File Delete refuses a file that is no database and deletes every file of one.
+  std::ofstream(data_ + "/OTHER.KDF") << "not a database";
+  g_answers.boxes.clear();
+  g_answers.buttons = {IDOK, IDYES};
+  g_answers.next_button = 0;
+  g_answers.dialogs.push_back([](HWND d) {
+    typeName(d, "other.kdf");
+    typeName(d, "people.kdf");
+    SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  key('D', W16_MOD_CTRL);
+  EXPECT_TRUE(fs::exists(data_ + "/OTHER.KDF"));
+  for (const char* e : {"KDF", "DBF", "DBT", "NX1"}) EXPECT_FALSE(fs::exists(data_ + "/PEOPLE." + e)) << e;
+}
+
+}  // namespace
