@@ -249,10 +249,17 @@ class DatabaseEndToEnd : public testing::Test {
     g_answers.dialogs.push_back([](HWND d) { typeName(d, "people"); });
     key('O', W16_MOD_CTRL);
   }
-  std::string records() { return run("/usr/bin/python3 -c '" + std::string(kReadRecords) + "' " + data_ + "/PEOPLE.DBF"); }
+  // A database file by its DOS name, whatever case the host gave it.
+  std::string file(const std::string& name) const {
+    for (const auto& e : fs::directory_iterator(data_))
+      if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0) return e.path().string();
+    return data_ + "/" + name;
+  }
+  bool exists(const std::string& name) const { return fs::exists(file(name)); }
+  std::string records() { return run("/usr/bin/python3 -c '" + std::string(kReadRecords) + "' " + file("PEOPLE.DBF")); }
   std::string checksums() {
     std::string all;
-    for (const char* e : {"KDF", "DBF", "DBT", "NX1"}) all += fileBytes(data_ + "/PEOPLE." + e);
+    for (const char* e : {"KDF", "DBF", "DBT", "NX1"}) all += fileBytes(file(std::string("PEOPLE.") + e));
     return all;
   }
 
@@ -289,6 +296,7 @@ TEST_F(DatabaseEndToEnd, TypeRecordsFindGoToRemovePurgeAndDelete) {
 
   // The tools read exactly what was typed.
   const std::string read = records();
+  system(("ls -la " + data_ + " >&2").c_str());
   std::vector<std::string> expected;
   for (const Person& p : people) {
     char amount[16];
@@ -299,7 +307,7 @@ TEST_F(DatabaseEndToEnd, TypeRecordsFindGoToRemovePurgeAndDelete) {
   for (const std::string& line : expected) EXPECT_NE(read.find(line + "\n"), std::string::npos) << line << "\n" << read;
   EXPECT_EQ(std::count(read.begin(), read.end(), '\n'), 40) << read;
   // The reader knows the index by its usual extension.
-  fs::copy_file(data_ + "/PEOPLE.NX1", data_ + "/names.ndx", fs::copy_options::overwrite_existing);
+  fs::copy_file(file("PEOPLE.NX1"), data_ + "/names.ndx", fs::copy_options::overwrite_existing);
   const std::string walked = run("/usr/bin/perl -e '" + std::string(kWalkIndex) + "' " + data_ + "/names.ndx");
   std::vector<std::string> names;
   for (const Person& p : people) names.push_back(p.name);
@@ -357,12 +365,12 @@ TEST_F(DatabaseEndToEnd, TypeRecordsFindGoToRemovePurgeAndDelete) {
   EXPECT_STREQ(text, "Grant");
 
   // Editing the amount does not grow the memo file; -5 is refused once by the qualifier.
-  const size_t memoSize = fileBytes(data_ + "/PEOPLE.DBT").size();
+  const size_t memoSize = fileBytes(file("PEOPLE.DBT")).size();
   key(VK_TAB);
   type("99");
   key(VK_TAB);
   key(VK_NEXT, W16_MOD_CTRL);
-  EXPECT_EQ(fileBytes(data_ + "/PEOPLE.DBT").size(), memoSize);
+  EXPECT_EQ(fileBytes(file("PEOPLE.DBT")).size(), memoSize);
   key(VK_PRIOR, W16_MOD_CTRL);
   key(VK_TAB);
   g_answers.boxes.clear();
@@ -413,8 +421,8 @@ TEST_F(DatabaseEndToEnd, TypeRecordsFindGoToRemovePurgeAndDelete) {
     SendMessage(d, WM_COMMAND, IDCANCEL, 0);
   });
   key('D', W16_MOD_CTRL);
-  EXPECT_TRUE(fs::exists(data_ + "/OTHER.KDF"));
-  for (const char* e : {"KDF", "DBF", "DBT", "NX1"}) EXPECT_FALSE(fs::exists(data_ + "/PEOPLE." + e)) << e;
+  EXPECT_TRUE(exists("OTHER.KDF"));
+  for (const char* e : {"KDF", "DBF", "DBT", "NX1", "RP0"}) EXPECT_FALSE(exists(std::string("PEOPLE.") + e)) << e;
 }
 
 }  // namespace
