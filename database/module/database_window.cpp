@@ -301,7 +301,7 @@ void setIndexCommand() {
 void createIndexesCommand() {
   DBCONTEXT* c = context();
   ModuleState& m = moduleState();
-  if (!runCreateIndexesDialog || !saved()) return;
+  if (!saved()) return;
   if (beginRebuild(c) != 0) {
     showCoreMessages();
     return;
@@ -346,7 +346,6 @@ void newCommand() {
     SendMessage(m.database_window, WM_COMMAND, CMD_CLOSE_DATABASE, 0);
     if (databaseOpen()) return;
   }
-  if (!createDefinitionWindow) return;  // form design comes with the designer
   initContext();
   m.definition_kind = 3;
   m.altering = false;
@@ -366,7 +365,7 @@ void alterCommand() {
     SendMessage(m.database_window, WM_COMMAND, CMD_END_DEFINE, 0);
     return;
   }
-  if (!databaseOpen() || m.list_view || m.report_mode || !createDefinitionWindow || !saved()) return;
+  if (!databaseOpen() || m.list_view || m.report_mode || !saved()) return;
   showRecordEntry(false, m.database_window);
   m.definition_kind = 3;
   if (beginRebuild(c) != 0) {
@@ -434,7 +433,7 @@ bool createNewDatabase() {
     const std::string stem = folder + std::string(base).substr(0, 8);
     // Replacing a database: all of its files go first, wherever it lies.
     deleteDatabaseFiles(stem);
-    if (runCreateIndexesDialog) runCreateIndexesDialog(m.database_window, base);
+    runCreateIndexesDialog(m.database_window, base);
     if (createDatabase(c, stem + ".KDF") != 0) {
       showCoreMessages();
       deleteDatabaseFiles(stem);
@@ -465,7 +464,7 @@ bool endDefineCommand() {
       return false;
     }
     if (m.altering) {
-      if (runCreateIndexesDialog) runCreateIndexesDialog(m.database_window, c->baseName);
+      runCreateIndexesDialog(m.database_window, c->baseName);
       SetCursor(LoadCursor(0, IDC_WAIT));
       endRebuild(m.database_window, c, 1);
       if (c->table) recalculateComputedFields(c);
@@ -547,30 +546,30 @@ void designCommand(UINT command) {
   HWND definition = GetDlgItem(m.database_window, 1);
   switch (command) {
     case CMD_CREATE_TEXT:
-      if (createObjectFromMenu) createObjectFromMenu(definition, 1);
+      createObjectFromMenu(definition, 1);
       break;
     case CMD_CREATE_FIELD:
       if (fieldLimitReached()) {
         moduleError(332);
-      } else if (createObjectFromMenu) {
+      } else {
         createObjectFromMenu(definition, 4);
       }
       break;
     case CMD_EDIT_FIELD:
-      if (runEditObjectDialog) runEditObjectDialog(definition, 4);
+      runEditObjectDialog(definition, 4);
       break;
     case CMD_EDIT_TEXT:
-      if (runEditObjectDialog) runEditObjectDialog(definition, 1);
+      runEditObjectDialog(definition, 1);
       break;
     case CMD_TEXT_TOOL:
-      if (beginPlacement) beginPlacement(1);
+      beginPlacement(1);
       break;
     case CMD_FIELD_TOOL:
       if (fieldLimitReached()) moduleError(332);
-      else if (beginPlacement) beginPlacement(4);
+      else beginPlacement(4);
       break;
     case CMD_GRIDS_RULERS:
-      if (runGridRulerDialog) runGridRulerDialog(m.database_window);
+      runGridRulerDialog(m.database_window);
       layOutPanes(m.database_window);
       break;
     default: break;

@@ -6,6 +6,7 @@
 #include <w16/windows.h>
 
 #include <w16/commdlg.h>
+#include <kvutil.h>
 #include <module_protocol.h>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include "frame/module_protocol.h"
 #include "index_table.h"
 #include "kdf_file.h"
+#include "record_access.h"
 
 namespace fs = std::filesystem;
 
@@ -423,6 +425,75 @@ TEST_F(DatabaseEndToEnd, TypeRecordsFindGoToRemovePurgeAndDelete) {
   key('D', W16_MOD_CTRL);
   EXPECT_TRUE(exists("OTHER.KDF"));
   for (const char* e : {"KDF", "DBF", "DBT", "NX1", "RP0"}) EXPECT_FALSE(exists(std::string("PEOPLE.") + e)) << e;
+}
+
+// The strip's record buttons, as the frame shows them: enabled or not, and not blank.
+bool stripButtonEnabled(WORD command) {
+  HWND strip = frame::state().control_strip;
+  HWND button = HWND(SendMessage(strip, WM_COMMAND, command, MAKELONG(0, STRIP_GETWINDOW)));
+  return button && IsWindowEnabled(button);
+}
+
+int distinctColours(WORD command) {
+  HWND strip = frame::state().control_strip;
+  HWND button = HWND(SendMessage(strip, WM_COMMAND, command, MAKELONG(0, STRIP_GETWINDOW)));
+  RECT r{};
+  GetWindowRect(button, &r);
+  std::vector<DWORD> seen;
+  for (int y = r.top + 3; y < r.bottom - 3; ++y)
+    for (int x = r.left + 3; x < r.right - 3; ++x) {
+      const DWORD p = w16_host_pixel(x, y);
+      if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+    }
+  return int(seen.size());
+}
+
+TEST_F(DatabaseEndToEnd, AutoloadStripEndsAndExitWithAnEdit) {
+  definePeople();
+  // Three records, made by the core as another session would have typed them.
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+  for (const char* name : {"Ann", "Bob", "Cyd"}) {
+    DBCONTEXT& c = dbContext();
+    std::memset(recordBuffer(&c), ' ', c.recordLength);
+    std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, name, 3);
+    ASSERT_EQ(writeRecord(&c, 1), 0);
+  }
+  closeDatabase(&dbContext());
+  discardContext();
+  std::ofstream(dir_ + "/kaveldor.ini", std::ios::app) << "[AUTOLOAD]\nDBNAME=" << dos_ << "\\PEOPLE.KDF\n";
+  startFrame();
+  HWND window = openModule();
+  ASSERT_NE(window, 0);
+  w16_host_pump();
+  char title[80] = {};
+  GetWindowText(window, title, sizeof title);
+  EXPECT_STREQ(title, "Database  (PEOPLE.KDF)");  // opened by AUTOLOAD
+
+  key(VK_HOME, W16_MOD_CTRL);
+  EXPECT_FALSE(stripButtonEnabled(7206));  // first
+  EXPECT_FALSE(stripButtonEnabled(7209));  // previous
+  EXPECT_TRUE(stripButtonEnabled(7208));   // next
+  EXPECT_TRUE(stripButtonEnabled(7207));   // last
+  key(VK_NEXT, W16_MOD_CTRL);
+  EXPECT_TRUE(stripButtonEnabled(7206));
+  EXPECT_TRUE(stripButtonEnabled(7208));
+  key(VK_END, W16_MOD_CTRL);
+  EXPECT_TRUE(stripButtonEnabled(7209));
+  EXPECT_FALSE(stripButtonEnabled(7208));
+  EXPECT_FALSE(stripButtonEnabled(7207));
+  for (WORD command : {7206, 7207, 7208, 7209}) EXPECT_GE(distinctColours(command), 2) << command;
+
+  // An invalid field refuses the exit; a valid edit is saved by it.
+  key(VK_TAB);
+  key(VK_TAB);
+  type("2/30/93");
+  g_answers.boxes.clear();
+  EXPECT_FALSE(frame::query_close());
+  EXPECT_FALSE(g_answers.boxes.empty());
+  type("2/28/93");
+  EXPECT_TRUE(frame::query_close());
+  EXPECT_NE(records().find("dbf|0|Cyd|0.0|1993-02-28|"), std::string::npos) << records();
 }
 
 }  // namespace

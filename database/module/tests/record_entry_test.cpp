@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,6 +22,7 @@
 #include "form_order.h"
 #include "module_state.h"
 #include "record_dialogs.h"
+#include "rebuild.h"
 #include "record_entry.h"
 #include "window_procs.h"
 
@@ -370,6 +372,33 @@ TEST_F(RecordEntryWindow, ComputedFieldsInOrderAndCircularOnes) {
   w16_host_key(VK_TAB, 0);
   w16_host_pump();
   EXPECT_EQ(GetFocus(), edit("BORN"));
+}
+
+TEST_F(RecordEntryWindow, AnAlterRenamingAFieldAsksWhereItsValuesGo) {
+  ASSERT_EQ(beginRebuild(&c), 0);
+  ASSERT_EQ(reapplyField(findFieldByName("AGE"), kNumeric, "YEARS", "", 3, 0), 0);
+  std::string source;
+  std::vector<std::string> targets;
+  g_boxes.dialogs = {[&](HWND d) {
+    char text[32] = {};
+    GetDlgItemText(d, 101, text, sizeof text);
+    source = text;
+    const int n = int(SendDlgItemMessage(d, 100, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char item[32] = {};
+      SendDlgItemMessage(d, 100, CB_GETLBTEXT, WPARAM(i), LPARAM(item));
+      targets.push_back(item);
+    }
+    // Typing the start of a name selects it; OK takes it.
+    SetDlgItemText(d, 100, "YE");
+    SendMessage(d, WM_COMMAND, 100, MAKELPARAM(GetDlgItem(d, 100), CBN_EDITCHANGE));
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  }};
+  ASSERT_EQ(endRebuild(window_, &c, 1), 0);
+  EXPECT_EQ(source, "AGE");
+  EXPECT_EQ(targets, (std::vector<std::string>{"NONE", "NAME", "YEARS", "BORN", "NOTES"}));
+  firstRecord(&dbContext());
+  EXPECT_EQ(fieldText(&dbContext(), findFieldByName("YEARS")), " 40");  // kept, not dropped
 }
 
 }  // namespace
