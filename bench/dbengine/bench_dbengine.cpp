@@ -46,9 +46,12 @@ constexpr int kImageLength = 20 + 20 + 10 + 8 + 8 + 1 + 30 + 12 + 10 + 15;
 constexpr int kRecordLength = kImageLength + 1;
 constexpr int kHeaderLength = 32 * 11 + 2;
 
+// The folder has an upper-case 8.3 name, which the layer finds on the host without
+// listing the crowded temporary folder: the figures are the engine's, not those of
+// long-name lookups.
 std::string folder() {
   static std::string path = [] {
-    std::string p = (std::filesystem::temp_directory_path() / ("kvdbw_bench_" + std::to_string(getpid()))).string();
+    std::string p = (std::filesystem::temp_directory_path() / ("KVB" + std::to_string(getpid() % 100000))).string();
     std::filesystem::create_directories(p);
     return p;
   }();
@@ -99,8 +102,8 @@ std::vector<DBFIELDDEF> engine_fields() {
 alignas(8) uint8_t g_tables[DB_TABLE_SLOTTABLE_BYTES];
 alignas(8) uint8_t g_indexes[DB_INDEX_SLOTTABLE_BYTES];
 
-std::string engine_table_path(int records) { return folder() + "/ours" + std::to_string(records) + ".dbf"; }
-std::string shapelib_table_path(int records) { return folder() + "/theirs" + std::to_string(records) + ".dbf"; }
+std::string engine_table_path(int records) { return folder() + "/e" + std::to_string(records) + ".dbf"; }
+std::string shapelib_table_path(int records) { return folder() + "/s" + std::to_string(records) + ".dbf"; }
 
 void write_engine_table(const std::string& path, int records) {
   auto fields = engine_fields();
@@ -159,7 +162,7 @@ void BM_Append_Engine(benchmark::State& state) {
 void BM_Append_Shapelib(benchmark::State& state) {
   const int records = int(state.range(0));
   images();
-  for (auto _ : state) write_shapelib_table(folder() + "/append_theirs.dbf", records);
+  for (auto _ : state) write_shapelib_table(folder() + "/appends.dbf", records);
 }
 
 void BM_Scan_Engine(benchmark::State& state) {
@@ -241,7 +244,7 @@ std::vector<std::string> index_keys(int count, int length) {
 }
 
 std::string index_path(int count, int length) {
-  return folder() + "/keys" + std::to_string(count) + "_" + std::to_string(length) + ".ndx";
+  return folder() + "/k" + std::to_string(length) + "_" + std::to_string(count / 10000) + ".ndx";
 }
 
 void build_index(const std::string& path, const std::vector<std::string>& keys, int length) {
@@ -453,7 +456,7 @@ void BM_RemoveNearStart_Engine(benchmark::State& state) {
 // once, then the end mark, the cut and the count.
 void BM_RemoveNearStart_OnePass(benchmark::State& state) {
   const int records = int(state.range(0));
-  const std::string master = engine_table(records), path = folder() + "/remove_pass.dbf";
+  const std::string master = engine_table(records), path = folder() + "/pass.dbf";
   const std::vector<DWORD> removed = removed_file_records(records);
   std::vector<uint8_t> in(1 << 20), out(1 << 20);
   const size_t per_block = in.size() / kRecordLength;
