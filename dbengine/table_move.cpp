@@ -10,6 +10,7 @@
 #include "global_buffer.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ constexpr uint64_t kLeastStep = 64 * 1024;
 constexpr uint64_t kMostStep = 1024 * 1024;
 // Records bytes the table's header carries at offset 4.
 constexpr uint64_t kCountAt = 4;
+// No move needs a larger journal; a larger file is not read.
+constexpr int64_t kMostJournal = int64_t(1) << 30;
 
 uint32_t checksum(std::span<const uint8_t> bytes, uint32_t h = 2166136261u) {
   for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
@@ -138,11 +141,24 @@ std::vector<uint8_t> journal_bytes(const Plan& p, uint32_t slot_bytes) {
   return std::move(w.bytes);
 }
 
+uint32_t slot_bytes_for(const std::vector<Step>& steps) {
+  uint32_t most = 0;
+  for (const Step& s : steps) most = std::max(most, s.risk);
+  return uint32_t(kStepHead) + most;
+}
+
 class Mover {
  public:
-  Mover(const TableFile& t, HFILE journal, const Plan& plan, uint32_t slot_bytes, uint64_t slots_at)
-      : t_(t), journal_(journal), plan_(plan), steps_(plan_steps(plan)), slot_bytes_(slot_bytes),
-        slots_at_(slots_at) {}
+  // Everything a move needs is allocated here, before it writes (may throw bad_alloc).
+  Mover(const TableFile& t, const Plan& plan)
+      : t_(t), plan_(plan), steps_(plan_steps(plan)), slot_bytes_(slot_bytes_for(steps_)),
+        step_record_(slot_bytes_) {}
+
+  uint32_t slot_bytes() const { return slot_bytes_; }
+  void set_journal(HFILE journal, uint64_t slots_at) {
+    journal_ = journal;
+    slots_at_ = slots_at;
+  }
 
   const std::vector<Step>& steps() const { return steps_; }
 
@@ -170,12 +186,13 @@ class Mover {
 
  private:
   WORD record_step(uint32_t j, const uint8_t* risk, uint32_t length) {
-    std::vector<uint8_t> bytes(kStepHead + length);
-    put_u32(bytes.data(), j);
-    put_u32(bytes.data() + 4, length);
-    if (length) std::memcpy(bytes.data() + kStepHead, risk, length);
-    put_u32(bytes.data() + 8, checksum({bytes.data() + kStepHead, length}, checksum({bytes.data(), 8})));
-    return write_at(journal_, slots_at_ + uint64_t(j % 2) * slot_bytes_, bytes.data(), bytes.size());
+    uint8_t* bytes = step_record_.data();
+    std::memset(bytes, 0, kStepHead);
+    put_u32(bytes, j);
+    put_u32(bytes + 4, length);
+    if (length) std::memcpy(bytes + kStepHead, risk, length);
+    put_u32(bytes + 8, checksum({bytes + kStepHead, length}, checksum({bytes, 8})));
+    return write_at(journal_, slots_at_ + uint64_t(j % 2) * slot_bytes_, bytes, kStepHead + length);
   }
 
   WORD write_step(const Step& s, const uint8_t* in, uint8_t* out) {
@@ -211,18 +228,13 @@ class Mover {
   }
 
   const TableFile& t_;
-  HFILE journal_;
   const Plan& plan_;
   std::vector<Step> steps_;
   uint32_t slot_bytes_;
-  uint64_t slots_at_;
+  std::vector<uint8_t> step_record_;
+  HFILE journal_ = HFILE_ERROR;
+  uint64_t slots_at_ = 0;
 };
-
-uint32_t slot_bytes_for(const std::vector<Step>& steps) {
-  uint32_t most = 0;
-  for (const Step& s : steps) most = std::max(most, s.risk);
-  return uint32_t(kStepHead) + most;
-}
 
 // Reads a journal back: DB_OK with the plan and the step to start from (and its saved
 // bytes), DB_BADNDX when it is not whole (never followed by a table write), DB_FAIL
@@ -230,8 +242,8 @@ uint32_t slot_bytes_for(const std::vector<Step>& steps) {
 WORD read_journal(HFILE journal, Plan& p, uint32_t& slot_bytes, uint64_t& slots_at, size_t& from,
                   std::vector<uint8_t>& saved, bool& saved_valid) {
   int64_t length = file_length(journal);
-  if (length < 0) return DB_FAIL;
-  std::vector<uint8_t> bytes(size_t(std::min<int64_t>(length, 0x7FFFFFFF)));
+  if (length < 0 || length > kMostJournal) return DB_FAIL;
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
   if (read_at(journal, 0, bytes.data(), bytes.size()) != int64_t(bytes.size())) return DB_FAIL;
   w16::ByteReader r{{bytes.data(), bytes.size()}};
   const uint8_t* magic = r.take(sizeof kMagic);
@@ -311,18 +323,17 @@ HFILE make_journal(const std::string& path, const std::vector<uint8_t>& bytes) {
 // Runs a new move; on a failed write, finishes it from the journal instead.
 MoveResult run_move(const TableFile& t, const Plan& plan) {
   const std::string path = journal_path(t.path);
-  std::vector<Step> steps = plan_steps(plan);
-  const uint32_t slot_bytes = slot_bytes_for(steps);
-  std::vector<uint8_t> bytes = journal_bytes(plan, slot_bytes);
-  const uint64_t slots_at = bytes.size() - 2 * size_t(slot_bytes);
+  Mover mover(t, plan);
+  std::vector<uint8_t> bytes = journal_bytes(plan, mover.slot_bytes());
+  std::vector<uint8_t> room(plan.kind == kInsert ? plan.inserted.size() : 0);
   HFILE journal = make_journal(path, bytes);
   if (journal == HFILE_ERROR) return MoveResult::kRolledBack;
+  mover.set_journal(journal, bytes.size() - 2 * size_t(mover.slot_bytes()));
 
   if (plan.kind == kInsert) {
     // Room for the moved records first, after the end mark: when the disk is full this
     // is the write that fails, and nothing has moved yet.
     const uint64_t end = record_offset(plan, plan.old_count + 1ull);
-    std::vector<uint8_t> room(plan.inserted.size());
     if (write_at(t.file, end + 1, room.data(), room.size()) != DB_OK) {
       set_file_length(t.file, end + 1);
       close_file(journal);
@@ -330,7 +341,6 @@ MoveResult run_move(const TableFile& t, const Plan& plan) {
       return MoveResult::kRolledBack;
     }
   }
-  Mover mover(t, journal, plan, slot_bytes, slots_at);
   WORD rc = mover.run(0, nullptr);
   close_file(journal);
   if (rc == DB_OK) {
@@ -340,32 +350,50 @@ MoveResult run_move(const TableFile& t, const Plan& plan) {
   return finish_interrupted_move(t.file, t.path) == DB_OK ? MoveResult::kDone : MoveResult::kLeftForOpen;
 }
 
+// Memory for a move is taken before anything is written: running out of it leaves the
+// table as it was.
+template <typename Make>
+MoveResult run_planned(const TableFile& t, Make make) {
+  try {
+    Plan p = make();
+    return run_move(t, p);
+  } catch (const std::bad_alloc&) {
+    return MoveResult::kRolledBack;
+  }
+}
+
 }  // namespace
 
 MoveResult insert_records(const TableFile& table, uint32_t count, uint32_t first, std::span<const uint8_t> records) {
-  Plan p;
-  p.kind = kInsert;
-  p.record_length = table.record_length;
-  p.header_length = table.header_length;
-  p.old_count = count;
-  p.new_count = count + uint32_t(records.size() / table.record_length);
-  p.first = first;
-  p.inserted.assign(records.begin(), records.end());
-  return run_move(table, p);
+  return run_planned(table, [&] {
+    Plan p;
+    p.kind = kInsert;
+    p.record_length = table.record_length;
+    p.header_length = table.header_length;
+    p.old_count = count;
+    p.new_count = count + uint32_t(records.size() / table.record_length);
+    p.first = first;
+    p.inserted.assign(records.begin(), records.end());
+    return p;
+  });
 }
 
 MoveResult remove_records(const TableFile& table, uint32_t count, std::span<const DWORD> removed) {
-  Plan p;
-  p.kind = kRemove;
-  p.record_length = table.record_length;
-  p.header_length = table.header_length;
-  p.old_count = count;
-  p.new_count = count - uint32_t(removed.size());
-  p.removed.assign(removed.begin(), removed.end());
-  return run_move(table, p);
+  return run_planned(table, [&] {
+    Plan p;
+    p.kind = kRemove;
+    p.record_length = table.record_length;
+    p.header_length = table.header_length;
+    p.old_count = count;
+    p.new_count = count - uint32_t(removed.size());
+    p.removed.assign(removed.begin(), removed.end());
+    return p;
+  });
 }
 
-WORD finish_interrupted_move(HFILE file, LPCSTR path) {
+namespace {
+
+WORD finish_from_journal(HFILE file, LPCSTR path) {
   const std::string name = journal_path(path);
   HFILE journal = open_for_update(name.c_str());
   if (journal == HFILE_ERROR) return DB_OK;
@@ -389,7 +417,8 @@ WORD finish_interrupted_move(HFILE file, LPCSTR path) {
   }
   if (rc == DB_OK) {
     TableFile t{file, path, plan.header_length, plan.record_length};
-    Mover mover(t, journal, plan, slot_bytes, slots_at);
+    Mover mover(t, plan);
+    mover.set_journal(journal, slots_at);
     if (saved_valid && from >= mover.steps().size()) {
       rc = mover.run(mover.steps().size(), nullptr);
     } else {
@@ -400,6 +429,16 @@ WORD finish_interrupted_move(HFILE file, LPCSTR path) {
   close_file(journal);
   if (rc == DB_OK) delete_journal(name);
   return rc;
+}
+
+}  // namespace
+
+WORD finish_interrupted_move(HFILE file, LPCSTR path) {
+  try {
+    return finish_from_journal(file, path);
+  } catch (const std::bad_alloc&) {
+    return DB_FAIL;
+  }
 }
 
 }  // namespace kvdbw
