@@ -29,6 +29,9 @@ struct MdiClient {
   std::string frame_title;      // the frame's own title, before a child's is joined to it
   bool setting_title = false;
   int cascade_next = 0;
+  bool scroll_h = false;        // the client was made with WS_HSCROLL / WS_VSCROLL: it shows
+  bool scroll_v = false;        // a bar when children lie beyond its area
+  bool scrolling = false;       // children being moved or bars set: no new reckoning
 };
 
 std::unordered_map<HWND, MdiClient>& clients() {
@@ -236,6 +239,98 @@ void activate_child(HWND client, HWND child) {
   rebuild_window_menu(client);
 }
 
+// The scroll bars follow where the children are: a range covers the children beyond the
+// client's area on that side and the area itself, and the position is how far the area
+// lies from the children's leftmost (topmost) edge. Nothing outside: no bar.
+void update_scroll_bars(HWND client) {
+  MdiClient* c = client_of(client);
+  if (!c || c->scrolling || (!c->scroll_h && !c->scroll_v)) return;
+  prune(*c);
+  RECT whole;
+  GetWindowRect(client, &whole);
+  int width = whole.right - whole.left, height = whole.bottom - whole.top;
+  RECT kids{0, 0, 0, 0};
+  bool any = false;
+  if (!(c->maximized && IsWindow(c->maximized))) {
+    for (HWND h : c->children) {
+      if (!IsWindowVisible(h)) continue;
+      RECT r;
+      GetWindowRect(h, &r);
+      MapWindowPoints(0, client, reinterpret_cast<POINT*>(&r), 2);
+      if (any) UnionRect(&kids, &kids, &r);
+      else kids = r;
+      any = true;
+    }
+  }
+  // Each bar takes room from the other direction's view.
+  bool need_h = false, need_v = false;
+  for (int pass = 0; pass < 2 && any; ++pass) {
+    int view_w = width - (need_v ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    int view_h = height - (need_h ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+    need_h = c->scroll_h && (kids.left < 0 || kids.right > view_w);
+    need_v = c->scroll_v && (kids.top < 0 || kids.bottom > view_h);
+  }
+  int view_w = width - (need_v ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  int view_h = height - (need_h ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+  RECT span{0, 0, int16_t(view_w), int16_t(view_h)};
+  if (any) UnionRect(&span, &span, &kids);
+  c->scrolling = true;
+  if (c->scroll_h) {
+    SetScrollRange(client, SB_HORZ, 0, need_h ? std::max(1, span.right - span.left - view_w) : 0, FALSE);
+    if (need_h) SetScrollPos(client, SB_HORZ, -span.left, TRUE);
+  }
+  if (c->scroll_v) {
+    SetScrollRange(client, SB_VERT, 0, need_v ? std::max(1, span.bottom - span.top - view_h) : 0, FALSE);
+    if (need_v) SetScrollPos(client, SB_VERT, -span.top, TRUE);
+  }
+  if ((c = client_of(client))) c->scrolling = false;
+}
+
+// WM_HSCROLL / WM_VSCROLL on the client: the children move, the bars follow.
+void scroll_children(HWND client, bool vertical, int code, int thumb) {
+  MdiClient* c = client_of(client);
+  if (!c) return;
+  int bar = vertical ? SB_VERT : SB_HORZ;
+  int low = 0, high = 0;
+  GetScrollRange(client, bar, &low, &high);
+  int pos = GetScrollPos(client, bar);
+  RECT rc;
+  GetClientRect(client, &rc);
+  int page = std::max(1, int(vertical ? rc.bottom : rc.right));
+  int line = std::max(1, page / 10);
+  int target = pos;
+  switch (code) {
+    case SB_LINEUP: target = pos - line; break;
+    case SB_LINEDOWN: target = pos + line; break;
+    case SB_PAGEUP: target = pos - page; break;
+    case SB_PAGEDOWN: target = pos + page; break;
+    case SB_THUMBPOSITION: target = thumb; break;
+    case SB_TOP: target = low; break;
+    case SB_BOTTOM: target = high; break;
+    default: return;
+  }
+  target = std::clamp(target, low, high);
+  int delta = target - pos;
+  if (!delta) return;
+  prune(*c);
+  c->scrolling = true;
+  std::vector<HWND> children = c->children;
+  for (HWND h : children) {
+    if (!IsWindow(h)) continue;
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(0, client, reinterpret_cast<POINT*>(&r), 2);
+    int x = r.left - (vertical ? 0 : delta), y = r.top - (vertical ? delta : 0);
+    if (Window* w = find_window(h); w && IsIconic(h)) {
+      w->icon_x = x;
+      w->icon_y = y;
+    }
+    SetWindowPos(h, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if ((c = client_of(client))) c->scrolling = false;
+  update_scroll_bars(client);
+}
+
 POINT cascade_origin(MdiClient& c, HWND client) {
   RECT rc;
   GetClientRect(client, &rc);
@@ -286,6 +381,7 @@ HWND create_child(HWND client, const MDICREATESTRUCT* mcs) {
   }
   activate_child(client, child);
   rebuild_window_menu(client);
+  update_scroll_bars(client);
   return child;
 }
 
@@ -313,6 +409,7 @@ void destroy_child(HWND client, HWND child) {
     activate_child(client, next);
   }
   rebuild_window_menu(client);
+  update_scroll_bars(client);
 }
 
 std::vector<HWND> arranged_children(MdiClient& c, HWND client, bool iconic, bool skip_disabled) {
@@ -448,11 +545,20 @@ LRESULT mdi_client_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       paint_icon_titles(hwnd);
       return 0;
-    case WM_NCCREATE:
-      // The client does not scroll its children: scroll bars asked for in its style would
-      // only sit there without a range, so its frame shows none.
-      SetWindowLong(hwnd, GWL_STYLE, GetWindowLong(hwnd, GWL_STYLE) & ~LONG(WS_HSCROLL | WS_VSCROLL));
+    case WM_NCCREATE: {
+      // Scroll bars asked for in the style show only while children lie outside the
+      // client's area: the client starts without them.
+      LONG style = GetWindowLong(hwnd, GWL_STYLE);
+      MdiClient& n = clients()[hwnd];
+      n.scroll_h = style & WS_HSCROLL;
+      n.scroll_v = style & WS_VSCROLL;
+      SetWindowLong(hwnd, GWL_STYLE, style & ~LONG(WS_HSCROLL | WS_VSCROLL));
       return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      scroll_children(hwnd, msg == WM_VSCROLL, int(wParam), int16_t(LOWORD(lParam)));
+      return 0;
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       MdiClient& n = clients()[hwnd];
@@ -538,6 +644,7 @@ LRESULT mdi_client_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetWindowPos(c->maximized, 0, mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxSize.x,
                      mmi.ptMaxSize.y, SWP_NOZORDER | SWP_NOACTIVATE);
       }
+      update_scroll_bars(hwnd);
       return 0;
     case WM_SETFOCUS:
       if (c->active && IsWindow(c->active) && !IsIconic(c->active)) SetFocus(c->active);
@@ -646,9 +753,13 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam) {
       LRESULT r = DefWindowProc(child, msg, wParam, lParam);
       if (c) child_size_changed(child, int(wParam));
       if (IsWindow(client)) icon_titles_changed(client);
+      if (c) update_scroll_bars(client);
       return r;
     }
     case WM_MOVE:
+      if (c && IsIconic(child)) icon_titles_changed(client);
+      if (c) update_scroll_bars(client);
+      break;
     case WM_SHOWWINDOW:
       if (c && IsIconic(child)) icon_titles_changed(client);
       break;

@@ -173,10 +173,13 @@ Region visible_area(const Window* w, bool client, bool clip_children) {
     at = p;
   }
   // An icon's children draw nothing, so they clip nothing from its picture.
+  // Children show only inside the client area: the frame, scroll bars and menu bar stay
+  // the window's own even where a child's rectangle reaches over them.
   if (clip_children && (w->style & WS_CLIPCHILDREN) && !is_minimized(w)) {
+    Rect inside = client_in_surface(w);
     for (HWND h : w->children) {
       Window* c = find_window(h);
-      if (c && (c->style & WS_VISIBLE)) v.subtract(rect_in_surface(c));
+      if (c && (c->style & WS_VISIBLE)) v.subtract(rect_in_surface(c).intersect(inside));
     }
   }
   return v;

@@ -629,3 +629,61 @@ TEST_F(Mdi, TheFrameAsAnIconShowsItsPictureAndOpensAsItWas) {
   SetClassWord(frame, GCW_HICON, 0);
   DestroyIcon(white);
 }
+
+TEST_F(Mdi, ChildrenBeyondTheClientGiveItScrollBarsThatMoveThem) {
+  RECT rc;
+  GetClientRect(frame, &rc);
+  CLIENTCREATESTRUCT ccs{window_menu, 700};
+  HWND scrolled = CreateWindow("MDICLIENT", nullptr,
+                               WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0,
+                               rc.right, rc.bottom, frame, HMENU(3), 0, &ccs);
+  ASSERT_TRUE(scrolled);
+  MDICREATESTRUCT mcs{"MdiDoc", "Wide", 0, 10, 10, 200, 100, 0, 0};
+  HWND doc = HWND(SendMessage(scrolled, WM_MDICREATE, 0, LPARAM(&mcs)));
+  ASSERT_TRUE(doc);
+  pump();
+  auto style = [&] { return DWORD(GetWindowLong(scrolled, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL); };
+  auto left_of = [&](HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(0, scrolled, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  EXPECT_EQ(style(), 0u) << "everything inside: no scroll bars";
+  // Half of it beyond the right edge: a horizontal bar only.
+  SetWindowPos(doc, 0, rc.right - 100, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  pump();
+  EXPECT_EQ(style(), DWORD(WS_HSCROLL));
+  RECT inside;
+  GetClientRect(scrolled, &inside);
+  EXPECT_EQ(inside.bottom, rc.bottom - GetSystemMetrics(SM_CYHSCROLL));
+  int low = 0, high = 0;
+  GetScrollRange(scrolled, SB_HORZ, &low, &high);
+  EXPECT_EQ(high - low, 100);
+  EXPECT_EQ(GetScrollPos(scrolled, SB_HORZ), 0);
+  // A line to the right moves the child left by a line.
+  SendMessage(scrolled, WM_HSCROLL, SB_LINEDOWN, 0);
+  pump();
+  int moved = rc.right - 100 - left_of(doc).left;
+  EXPECT_GT(moved, 0);
+  GetScrollRange(scrolled, SB_HORZ, &low, &high);
+  EXPECT_EQ(high - low, 100 - moved) << "what is left outside";
+  // Scrolled to the end, the child shows whole: nothing is outside any more, so the bar
+  // goes and the client has its whole area again.
+  SendMessage(scrolled, WM_HSCROLL, SB_BOTTOM, 0);
+  pump();
+  EXPECT_EQ(left_of(doc).right, rc.right);
+  EXPECT_EQ(style(), 0u);
+  GetClientRect(scrolled, &inside);
+  EXPECT_EQ(inside.bottom, rc.bottom);
+  // Above the top: a vertical bar.
+  SetWindowPos(doc, 0, 10, -50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  pump();
+  EXPECT_EQ(style(), DWORD(WS_VSCROLL));
+  EXPECT_EQ(GetScrollPos(scrolled, SB_VERT), 50);
+  SendMessage(scrolled, WM_VSCROLL, SB_TOP, 0);
+  pump();
+  EXPECT_EQ(left_of(doc).top, 0);
+  EXPECT_EQ(style(), 0u);
+  DestroyWindow(scrolled);
+}
