@@ -61,21 +61,26 @@ inline HINSTANCE library(const char* name) {
 }
 
 inline void run(HINSTANCE instance, Import import, const uint8_t* data, size_t size) {
-  // A folder of its own: opening a file resolves its path through the folders' listings.
+  // One file, opened once: resolving a DOS path lists every folder on the way, which
+  // would cost more than the reader. Each input is written over it and read from its start.
   static const std::string path = [] {
     char folder[] = "/tmp/kvfuzz.XXXXXX";
     if (!mkdtemp(folder)) std::abort();
     return std::string(folder) + "/input";
   }();
+  static HFILE file = [] {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).flush();
+    HFILE f = _lopen(kvhost::dos_path(path).c_str(), READ);
+    if (f == HFILE_ERROR) std::abort();
+    return f;
+  }();
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
-  HFILE file = _lopen(kvhost::dos_path(path).c_str(), READ);
-  if (file == HFILE_ERROR) std::abort();
+  _llseek(file, 0, 0);
   uint32_t sum = 0;
   import(instance, 0, file, &sum, &touching_host);
-  _lclose(file);
 }
 
 }  // namespace kvfuzz
