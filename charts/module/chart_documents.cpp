@@ -116,7 +116,40 @@ void after_change(ChartDocument& d) {
   d.own.size = static_cast<WORD>(GlobalSize(d.own.block));
   d.changed = true;
   InvalidateRect(d.window, nullptr, TRUE);
+  // Documents holding links to this chart refresh them.
+  SendMessage(chart_app().frame_window, FM_DOCSAVED, 1, reinterpret_cast<LPARAM>(d.own.name));
 }
+
+namespace {
+
+// The window takes the chart's size, kept inside the MDI client from where it stands.
+void size_window_to_chart(ChartDocument& d) {
+  const ChartModule& m = chart_module();
+  int width, height;
+  {
+    LockedBlock lock(d.own.block);
+    width = get_i16(lock.bytes(), CB_WIDTH);
+    height = get_i16(lock.bytes(), CB_HEIGHT);
+  }
+  const int extra_x = 2 * GetSystemMetrics(SM_CXFRAME);
+  const int extra_y = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+  RECT client{}, window{};
+  GetClientRect(chart_app().mdi_client, &client);
+  GetWindowRect(d.window, &window);
+  POINT corner{window.left, window.top};
+  ScreenToClient(chart_app().mdi_client, &corner);
+  int px = static_cast<int>(static_cast<long>(width) * m.dpi_x / 1440);
+  int py = static_cast<int>(static_cast<long>(height) * m.dpi_y / 1440);
+  px = std::max(1, std::min(px, client.right - corner.x - extra_x));
+  py = std::max(1, std::min(py, client.bottom - corner.y - extra_y));
+  chartObjectProc(d.own.block, WM_SIZE, 0,
+                  MAKELONG(std::min<long>(static_cast<long>(px) * 1440 / m.dpi_x, 32767),
+                           std::min<long>(static_cast<long>(py) * 1440 / m.dpi_y, 32767)));
+  if (!IsIconic(d.window) && !IsZoomed(d.window))
+    MoveWindow(d.window, corner.x, corner.y, px + extra_x, py + extra_y, TRUE);
+}
+
+}  // namespace
 
 bool open_chart_into(ChartDocument& d, const char* path) {
   HGLOBAL block = 0;
@@ -144,6 +177,7 @@ bool open_chart_into(ChartDocument& d, const char* path) {
   OpenFile(path, &of, OF_PARSE);
   d.file = of;
   set_command_state(d);
+  size_window_to_chart(d);
   after_change(d);
   d.changed = false;
   return true;

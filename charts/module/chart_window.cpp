@@ -225,6 +225,52 @@ bool close_window(ChartDocument& d) {
   return false;
 }
 
+// Copy: the chart as "Kaveldor Chart", the window's reference, the whole block with its
+// layout (face fields 0), the face count and the face records.
+bool copy_chart(ChartDocument& d) {
+  ChartApp& app = chart_app();
+  LockedBlock lock(d.own.block);
+  if (!lock) return false;
+  const std::span<const uint8_t> b = lock.bytes();
+  const size_t total = std::min<size_t>(get_u16(b, CB_TOTAL_SIZE), b.size());
+  const size_t faces = d.faces ? static_cast<size_t>(std::max<int>(d.face_count, 0)) : 0;
+  const size_t size = sizeof(ChartReference) + total + 2 + kFaceRecordSize * faces;
+  if (size - sizeof(ChartReference) > kMaxBlockSize) return false;
+  HGLOBAL clip = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  if (!clip) return false;
+  {
+    LockedBlock out(clip);
+    ChartReference r{};
+    r.module_index = CHART_MODULE_INDEX;
+    std::strncpy(r.name, d.own.name, sizeof r.name - 1);
+    std::strncpy(r.path, d.own.path, sizeof r.path - 1);
+    r.rect[2] = r.rect[3] = 100;
+    r.link_state = 1;
+    r.chart_width = static_cast<WORD>(d.client_width);
+    r.chart_height = static_cast<WORD>(d.client_height);
+    r.layout_width = d.client_width;
+    r.layout_height = d.client_height;
+    std::strncpy(r.caption, app.caption, sizeof r.caption - 1);
+    r.size = static_cast<WORD>(total);
+    uint8_t* p = out.bytes().data();
+    std::memcpy(p, &r, sizeof r);
+    std::memcpy(p + sizeof r, b.data(), total);
+    put_u16(out.bytes(), sizeof r + CB_FACE_TABLE, 0);
+    put_u16(out.bytes(), sizeof r + CB_FACE_COUNT, 0);
+    put_u16(out.bytes(), sizeof r + total, static_cast<uint16_t>(faces));
+    if (faces) _GETFACENAMES(d.faces, static_cast<int>(faces), p + sizeof r + total + 2);
+  }
+  if (!OpenClipboard(d.window)) {
+    GlobalFree(clip);
+    return false;
+  }
+  EmptyClipboard();
+  const bool ok = SetClipboardData(app.chart_format, clip) != 0;
+  CloseClipboard();
+  if (!ok) GlobalFree(clip);
+  return ok;
+}
+
 void init_menu(ChartDocument& d, HMENU menu, int position) {
   const bool block = d.own.block != 0;
   const auto enable = [&](UINT c, bool on) { EnableMenuItem(menu, c, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
@@ -300,6 +346,10 @@ void command(ChartDocument& d, WORD id) {
       break;
     case CMD_CLOSE:
       SendMessage(d.window, WM_CLOSE, 0, 0);
+      break;
+    case CMD_COPY:
+      if (block && !copy_chart(d))
+        _PRINTERROR(d.window, app.module_instance, app.caption, IDS_NO_COPY, MB_OK | MB_ICONEXCLAMATION);
       break;
     case CMD_DELETE: {
       char caption[40] = {};

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "chart_check.h"
 #include "chart_module_fixture.h"
 
 using namespace chart_module_test;
@@ -118,6 +119,35 @@ TEST_F(ChartModuleTest, SavedSpreadsheetMarksItsLinks) {
   const char rename[] = "\0SALES.SHT\0C:\\NEW\\Q1.SHT";
   EXPECT_EQ(send_(kFrameInstance, FM_DOCSAVED, 2, reinterpret_cast<LPARAM>(rename)), 0);
   EXPECT_EQ(send_(kFrameInstance, FM_DOCSAVED, 3, 0), 0);
+}
+
+TEST_F(ChartModuleTest, OpenSizesTheWindowToTheChartAndCopyPutsItOnTheClipboard) {
+  const std::string path = write_chart("COPY.CHT");
+  create();
+  send_(kFrameInstance, AM_OPENFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  HWND w = active();
+  RECT client;
+  GetClientRect(w, &client);
+  EXPECT_NEAR(client.right, 7200 / 15, 2) << "the window takes the chart's width";
+  EXPECT_NEAR(client.bottom, 4320 / 15, 2);
+  SendMessage(w, WM_COMMAND, 7034, 0);
+  const UINT format = RegisterClipboardFormat("Kaveldor Chart");
+  ASSERT_TRUE(OpenClipboard(0));
+  HGLOBAL data = GetClipboardData(format);
+  ASSERT_NE(data, 0);
+  {
+    LockedBlock lock(data);
+    const std::span<uint8_t> b = lock.bytes();
+    EXPECT_TRUE(check_packed_chart(b));
+    const ChartReference* r = reinterpret_cast<const ChartReference*>(b.data());
+    EXPECT_STREQ(r->name, "COPY.CHT");
+    EXPECT_EQ(r->link_state, 1);
+    EXPECT_EQ(r->rect[2], 100);
+    EXPECT_STREQ(r->caption, "Chart Maker");
+    EXPECT_EQ(get_u16(b.subspan(264), CB_FACE_TABLE), 0);
+    EXPECT_GT(get_u16(b.subspan(264), CB_TOTAL_SIZE), get_u16(b.subspan(264), CB_STORED_SIZE)) << "with its layout";
+  }
+  CloseClipboard();
 }
 
 TEST_F(ChartModuleTest, CloseKeepsTheLastWindowMinimised) {
