@@ -469,10 +469,13 @@ HWND create_from_bytes(HINSTANCE instance, std::span<const uint8_t> bytes, HWND 
   return create_dialog(instance, t, owner, proc, param);
 }
 
-// A template that is only a pointer: its length is not known, so it is read up to the
-// most a template can hold.
+// A template that is only a pointer: within its global block when it starts one (as a
+// locked block does); else its length is not known, and it is read up to the most a
+// template can hold.
 std::span<const uint8_t> pointer_bytes(const void* p) {
-  return {static_cast<const uint8_t*>(p), 65535};
+  const auto* bytes = static_cast<const uint8_t*>(p);
+  if (HGLOBAL block = HGLOBAL(LOWORD(GlobalHandle(p)))) return {bytes, std::min<size_t>(GlobalSize(block), 65535)};
+  return {bytes, 65535};
 }
 
 }  // namespace
@@ -518,6 +521,12 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const void* templ, HWND owner
                                LPARAM param) {
   if (!templ) return 0;
   return create_from_bytes(instance, pointer_bytes(templ), owner, proc, param);
+}
+
+HWND w16_create_dialog_indirect(HINSTANCE instance, const void* templ, UINT size, HWND owner,
+                                DLGPROC proc, LPARAM param) {
+  if (!templ) return 0;
+  return create_from_bytes(instance, {static_cast<const uint8_t*>(templ), size}, owner, proc, param);
 }
 
 void EndDialog(HWND dialog, int result) {

@@ -312,8 +312,16 @@ HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
 
 HMENU LoadMenuIndirect(const void* templ) {
   if (!templ) return 0;
-  // The template's length is not known: it is read until its last item.
-  return load_menu_bytes({static_cast<const uint8_t*>(templ), 65535});
+  // A template in a global block is read within it; any other until its last item.
+  const auto* bytes = static_cast<const uint8_t*>(templ);
+  if (HGLOBAL block = HGLOBAL(LOWORD(GlobalHandle(templ))))
+    return load_menu_bytes({bytes, std::min<size_t>(GlobalSize(block), 65535)});
+  return load_menu_bytes({bytes, 65535});
+}
+
+HMENU w16_load_menu_indirect(const void* templ, UINT size) {
+  if (!templ) return 0;
+  return load_menu_bytes({static_cast<const uint8_t*>(templ), size});
 }
 
 BOOL DestroyMenu(HMENU menu) {

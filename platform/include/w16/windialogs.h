@@ -84,11 +84,17 @@ W16API int DialogBoxIndirectParam(HINSTANCE instance, HGLOBAL templ, HWND owner,
 W16API HWND CreateDialog(HINSTANCE instance, LPCSTR templ, HWND owner, DLGPROC proc);
 W16API HWND CreateDialogParam(HINSTANCE instance, LPCSTR templ, HWND owner, DLGPROC proc,
                               LPARAM param);
-// The template is the RT_DIALOG bytes themselves.
+// The template is the RT_DIALOG bytes themselves. A template in a global block (a pointer
+// GlobalLock gave) is read only within the block; any other is read as far as its items
+// go, up to 64 KB, as Windows reads it.
 W16API HWND CreateDialogIndirect(HINSTANCE instance, const void* templ, HWND owner,
                                  DLGPROC proc);
 W16API HWND CreateDialogIndirectParam(HINSTANCE instance, const void* templ, HWND owner,
                                       DLGPROC proc, LPARAM param);
+// The same for a template of known size: nothing past `size` bytes is read, and a
+// template that does not end within them is refused.
+W16API HWND w16_create_dialog_indirect(HINSTANCE instance, const void* templ, UINT size,
+                                       HWND owner, DLGPROC proc, LPARAM param);
 W16API void EndDialog(HWND dialog, int result);
 W16API LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 W16API BOOL IsDialogMessage(HWND dialog, LPMSG msg);

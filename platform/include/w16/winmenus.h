@@ -45,8 +45,11 @@
 W16API HMENU CreateMenu(void);
 W16API HMENU CreatePopupMenu(void);
 W16API HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
-// The template is the RT_MENU bytes.
+// The template is the RT_MENU bytes. A template in a global block is read only within
+// the block; any other as far as its items go, up to 64 KB.
 W16API HMENU LoadMenuIndirect(const void* templ);
+// The same for a template of known size: nothing past `size` bytes is read.
+W16API HMENU w16_load_menu_indirect(const void* templ, UINT size);
 W16API BOOL DestroyMenu(HMENU menu);
 // For MF_POPUP the id is the popup's HMENU; for MF_BITMAP and MF_OWNERDRAW `item` is the
 // bitmap handle or the item data instead of a string.

@@ -72,6 +72,54 @@ TEST_F(DialogSources, TemplateInAGlobalBlockAndEnterIdle) {
   FreeResource(loaded);
 }
 
+// The bytes of a resource, copied into a global block of `size` bytes (cut when smaller).
+HGLOBAL copied_resource(HINSTANCE module, LPCSTR name, LPCSTR type, DWORD* full, DWORD size = 0) {
+  HRSRC res = FindResource(module, name, type);
+  if (!res) return 0;
+  *full = SizeofResource(module, res);
+  if (size == 0 || size > *full) size = *full;
+  HGLOBAL loaded = LoadResource(module, res);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  memcpy(GlobalLock(block), LockResource(loaded), size);
+  FreeResource(loaded);
+  return block;
+}
+
+// Templates built in memory are read only within their bytes: a block cut short is
+// refused instead of read past its end, and so is a template given a size too small.
+TEST_F(DialogSources, TemplatesAreReadOnlyWithinTheirBytes) {
+  DWORD full = 0;
+  HGLOBAL whole = copied_resource(fixture(), MAKEINTRESOURCE(IDD_FORM), RT_DIALOG, &full);
+  ASSERT_TRUE(whole);
+  const void* bytes = GlobalLock(whole);
+  HWND made = w16_create_dialog_indirect(fixture(), bytes, UINT(full), 0, plain_proc, 0);
+  EXPECT_TRUE(made);
+  DestroyWindow(made);
+  for (DWORD cut : {DWORD(1), full / 2, full - 1}) {
+    EXPECT_FALSE(w16_create_dialog_indirect(fixture(), bytes, UINT(cut), 0, plain_proc, 0)) << cut;
+    HGLOBAL part = copied_resource(fixture(), MAKEINTRESOURCE(IDD_FORM), RT_DIALOG, &full, cut);
+    EXPECT_FALSE(CreateDialogIndirect(fixture(), GlobalLock(part), 0, plain_proc)) << cut;
+    GlobalUnlock(part);
+    GlobalFree(part);
+  }
+  GlobalUnlock(whole);
+  GlobalFree(whole);
+
+  HGLOBAL menu = copied_resource(fixture(), MAKEINTRESOURCE(IDM_MAIN), RT_MENU, &full);
+  ASSERT_TRUE(menu);
+  const void* menu_bytes = GlobalLock(menu);
+  HMENU m = w16_load_menu_indirect(menu_bytes, UINT(full));
+  EXPECT_TRUE(m);
+  DestroyMenu(m);
+  EXPECT_FALSE(w16_load_menu_indirect(menu_bytes, UINT(full - 1)));
+  GlobalUnlock(menu);
+  GlobalFree(menu);
+  menu = copied_resource(fixture(), MAKEINTRESOURCE(IDM_MAIN), RT_MENU, &full, full - 1);
+  EXPECT_FALSE(LoadMenuIndirect(GlobalLock(menu)));
+  GlobalUnlock(menu);
+  GlobalFree(menu);
+}
+
 TEST_F(DialogSources, OwnClassAndTemplateFont) {
   WNDCLASS wc{};
   wc.lpfnWndProc = DefDlgProc;
