@@ -3,6 +3,7 @@
 #include "gdi/metafile.h"
 
 #include "kernel/dos_path.h"
+#include "kernel/whole_file_save.h"
 
 #include <w16/kernel_memory.h>
 
@@ -28,23 +29,7 @@ std::optional<std::string> host_path(LPCSTR dos) {
 }
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return w16::dos::save_whole_host_file(path, bytes);
 }
 
 HMETAFILE new_metafile(std::vector<uint8_t> bytes) {

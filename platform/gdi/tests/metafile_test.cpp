@@ -3,7 +3,11 @@
 // and bits behave as Windows' do.
 #include "canvas.h"
 
+#include <w16/kernel_testing.h>
 #include <w16/windows.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +203,46 @@ TEST(Metafile, BitsAndCopiesAndDiskFiles) {
     GlobalFree(m);
   }
   EXPECT_EQ(0, GetMetaFile("C:\\MISSING.WMF"));
+}
+
+// A metafile saved over an older one: the process ended at any step of the save leaves
+// the old file or the new one, and a disk that fills keeps the old one.
+TEST(Metafile, ASaveOverAnOlderFileLosesNeitherWhole) {
+  auto picture = [](int shapes) {
+    HDC mdc = CreateMetaFile(nullptr);
+    for (int i = 0; i < shapes; ++i) Ellipse(mdc, i, 0, 20 + i, 10);
+    return CloseMetaFile(mdc);
+  };
+  auto size_on_disk = [](const char* name = "C:\\SAVED.WMF") {
+    HMETAFILE read = GetMetaFile(name);
+    return read ? bits_of(read).size() : size_t(0);
+  };
+  HMETAFILE old_one = picture(1), new_one = picture(5);
+  DeleteMetaFile(CopyMetaFile(new_one, "C:\\NEW.WMF"));
+  DeleteMetaFile(CopyMetaFile(old_one, "C:\\SAVED.WMF"));
+  const size_t old_size = size_on_disk(), new_size = size_on_disk("C:\\NEW.WMF");
+  ASSERT_GT(old_size, 0u);
+  ASSERT_GT(new_size, old_size);
+  for (int step = 1; step <= 5; ++step) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      w16_end_process_at_file_step(step);
+      HMETAFILE saved = CopyMetaFile(new_one, "C:\\SAVED.WMF");
+      _exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    size_t now = size_on_disk();
+    EXPECT_TRUE(now == old_size || now == new_size) << step << ": " << now;
+    if (now != old_size) DeleteMetaFile(CopyMetaFile(old_one, "C:\\SAVED.WMF"));
+  }
+  w16_fail_write(1);
+  EXPECT_EQ(CopyMetaFile(new_one, "C:\\SAVED.WMF"), 0);
+  w16_fail_write(0);
+  EXPECT_EQ(size_on_disk(), old_size);
+  DeleteMetaFile(old_one);
+  DeleteMetaFile(new_one);
 }
 
 int g_records = 0;
