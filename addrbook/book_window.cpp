@@ -197,8 +197,9 @@ WORD openForWindow() {
   bool created = false;
   WORD rc = openBookForWindow(created);
   if (rc != DB_OK && !isOpen()) return rc;
-  // A pack that failed leaves the unpacked book open: it is used as it is.
-  w.card_view = !(created || bookEmpty());  // entering the other view below switches it
+  // A pack that failed leaves the unpacked book open (its deleted records marked and
+  // skipped): it is used as it is, and its close reports the failure again.
+  // Entering a view does nothing when the window is in it already: start from the other.
   if (created || bookEmpty()) {
     w.card_view = false;
     enterCardView();

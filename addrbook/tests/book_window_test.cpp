@@ -2,6 +2,7 @@
 // own: the strip and menu states, the fields' keys, Find, Paste, the views and a book too
 // big for its list, the module protocol's answers, and printing through the PDF printer.
 #include <w16/host.h>
+#include <w16/kernel_testing.h>
 #include <w16/windows.h>
 
 #include <kvutil.h>
@@ -459,6 +460,18 @@ TEST_F(BookWindow, ABookTooBigForItsListShowsTheFirstLinesAndReachesTheRest) {
   command(ACC_FIND);
   EXPECT_TRUE(windowState().card_view);  // beyond the list: the card shows it
   EXPECT_EQ(field(0), "N32798");
+}
+
+TEST_F(BookWindow, LowDiskSpaceWarnsAndTheBookOpensAllTheSame) {
+  writeTable("Address.DBF", currentFields(), {person("Al", "Adams")});
+  w16_set_disk_free(1000);
+  HWND child = open();
+  w16_set_disk_free(-1);
+  ASSERT_NE(child, 0);
+  EXPECT_TRUE(isOpen());
+  ASSERT_FALSE(g_boxes.empty());
+  EXPECT_EQ(g_boxes[0].rfind("Address Book: Low disk space detected.\nModifying the address book may cause data loss.", 0), 0u)
+      << g_boxes[0];
 }
 
 // Printing through the layer's PDF printer, read back by poppler.
