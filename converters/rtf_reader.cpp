@@ -81,7 +81,7 @@ class Reader {
 
   // The file ended: what was read of the last text still reaches the host.
   int16_t finish() {
-    if (!result_ && skip_ == 0 && lex_ == Lex::Text) flush_text();
+    if (!result_ && skip_ == 0) flush_text();
     return result_ ? *result_ : CV_DONE;
   }
 

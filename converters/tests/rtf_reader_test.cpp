@@ -66,6 +66,8 @@ TEST(RtfReader, StartOfTheFile) {
       {"another first byte is not RTF", "x{\\rtf1 y}", 14, {""}, {}},
       {"text before \\rtf is not RTF", "{x\\rtf1 y}", 14, {""}, {}},
       {"the file ends before the last brace", "{\\rtf1 open", 0, {"text"}, {"text \"open\""}},
+      {"the file ends inside a control word", "{\\rtf1 open\\par", 0, {"text", "paraend"},
+       {"text \"open\""}},
       {"text after the document is not read", "{\\rtf1 a}b{", 1, {"text"}, {"text \"a\""}},
   };
   for (const Case& c : cases) check(c);
