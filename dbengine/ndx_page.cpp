@@ -49,9 +49,25 @@ int compare_entries(const DBINDEXSLOT& s, const BYTE* key_a, DWORD record_a, con
 
 unsigned lower_bound_key(const DBINDEXSLOT& s, const Page& page, unsigned last, const BYTE* key) {
   unsigned lo = 1, hi = last + 1;
+  if (s.numberKeys) {
+    while (lo < hi) {
+      unsigned mid = lo + (hi - lo) / 2;
+      if (compare_keys(s, page.key(mid), key) < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  }
+  // The search key is made a text once; each page key on the way is copied beside it.
+  char wanted[DB_MAX_KEYLEN + 1], held[DB_MAX_KEYLEN + 1];
+  std::memcpy(wanted, key, s.keyLength);
+  wanted[s.keyLength] = 0;
+  held[s.keyLength] = 0;
   while (lo < hi) {
     unsigned mid = lo + (hi - lo) / 2;
-    if (compare_keys(s, page.key(mid), key) < 0)
+    std::memcpy(held, page.key(mid), s.keyLength);
+    if (lstrcmpi(held, wanted) < 0)
       lo = mid + 1;
     else
       hi = mid;
