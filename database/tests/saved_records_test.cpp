@@ -77,4 +77,23 @@ TEST_F(SavedRecords, AnUpdateThatCannotReachTheDiskIsNotReportedSaved) {
   expectIndexesAgreeWithTable();
 }
 
+// An append the disk refused is saved again by the entry's next save of the same record:
+// once there is room, it is there once, with its keys.
+TEST_F(SavedRecords, AnAppendSavedAgainAfterAFullDiskIsThereOnce) {
+  appendAll(kPeople);
+  std::memset(recordBuffer(&c), ' ', c.recordLength);
+  setField("NAME", "Late");
+  setAge(33);
+  w16_limit_written_bytes(0);
+  EXPECT_NE(writeRecord(&c, 1), 0);
+  EXPECT_NE(writeRecord(&c, 1), 0);  // tried again on the full disk
+  w16_limit_written_bytes(-1);
+  ASSERT_EQ(writeRecord(&c, 1), 0);
+  expectIndexesAgreeWithTable();
+  reopen();
+  EXPECT_EQ(c.total, 6u);
+  EXPECT_EQ(namesOnDisk().back().substr(0, 4), "Late");
+  expectIndexesAgreeWithTable();
+}
+
 }  // namespace
