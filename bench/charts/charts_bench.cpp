@@ -1,7 +1,7 @@
 // A chart of 150 categories × 4 series on a 1024 × 768 screen: layout plus painting of
 // each type against one 60 Hz frame (16.7 ms); opening and saving it against reading and
 // writing the same bytes with _lread and _lwrite; checking a block of nearly 64 KB
-// against copying it.
+// against copying it; printing it against the printer driver's bare page.
 #include "chart_block.h"
 #include "chart_check.h"
 #include "chart_drawing.h"
@@ -11,6 +11,7 @@
 #include "chart_paint.h"
 
 #include <kvutil.h>
+#include <w16/host.h>
 #include <w16/windows.h>
 
 #include <benchmark/benchmark.h>
@@ -142,8 +143,56 @@ void BM_CopyBlock(benchmark::State& state) {
   }
 }
 
+// Printing: the chart painted on each page the suite's PDF printer makes, against pages
+// with nothing on them.
+HGLOBAL g_print_block = 0;
+
+int print_chart_page(int, HDC dc, BANDINFOSTRUCT*, int, int) {
+  SetTextAlign(dc, TA_BASELINE);
+  LockedBlock lock(g_print_block);
+  ChartModule& m = chart_module();
+  m.device_flag = m.no_marks = true;
+  paint_chart(dc, lock.bytes());
+  m.device_flag = m.no_marks = false;
+  return 1;
+}
+
+int blank_page(int, HDC, BANDINFOSTRUCT*, int, int) { return 1; }
+
+int accept_output_file(HWND dialog, void*) {
+  SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  return 1;
+}
+
+void BM_PrintChart(benchmark::State& state) {
+  g_print_block = make_chart(4, 150, CHART_BAR, 10080, 7200);
+  layoutChart(g_print_block);
+  for (auto _ : state) {
+    BANDINFOSTRUCT band{};
+    band.fText = 1;
+    if (_PRINT(0, "bench", "Chart Maker", print_chart_page, &band, 0, 0, 0, 0, 1) != 0) state.SkipWithError("print failed");
+    state.PauseTiming();
+    std::filesystem::remove(g_home + "/Chart Maker.pdf");
+    state.ResumeTiming();
+  }
+  GlobalFree(g_print_block);
+}
+
+void BM_PrintBlankPage(benchmark::State& state) {
+  for (auto _ : state) {
+    BANDINFOSTRUCT band{};
+    band.fText = 1;
+    if (_PRINT(0, "bench", "Chart Maker", blank_page, &band, 0, 0, 0, 0, 1) != 0) state.SkipWithError("print failed");
+    state.PauseTiming();
+    std::filesystem::remove(g_home + "/Chart Maker.pdf");
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_PrintChart)->Name("print/150x4 bar chart, one page")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintBlankPage)->Name("print/the driver's bare page")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutAndPaint)->Name("layout+paint 150x4 1024x768/type")->DenseRange(0, 7)->Arg(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenChart)->Name("file/open 150x4 chart")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadSameBytes)->Name("file/_lread same bytes")->Unit(benchmark::kMicrosecond);
@@ -157,7 +206,11 @@ int main(int argc, char** argv) {
   if (!mkdtemp(g_home.data())) return 2;
   setenv("W16_HOME", g_home.c_str(), 1);
   setenv("W16_HOST", "headless", 1);
+  setenv("HOME", g_home.c_str(), 1);
   HINSTANCE kvutil = LoadLibrary("KVUTIL");
+  WriteProfileString("devices", "Kaveldor PDF Printer", "KVPDF,FILE:");
+  WriteProfileString("windows", "device", "Kaveldor PDF Printer,KVPDF,FILE:");
+  w16_host_on_modal(accept_output_file, nullptr);
   HDC printer = CreateIC("KVPDF", "Kaveldor PDF Printer", "FILE:", nullptr);
   if (!printer) printer = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
   SetMapMode(printer, MM_ANISOTROPIC);

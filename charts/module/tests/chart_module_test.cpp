@@ -150,6 +150,31 @@ TEST_F(ChartModuleTest, OpenSizesTheWindowToTheChartAndCopyPutsItOnTheClipboard)
   CloseClipboard();
 }
 
+int answer_ok(HWND box, void*) {
+  EndDialog(box, IDOK);
+  return 1;
+}
+
+TEST_F(ChartModuleTest, DeleteCallbackOnAnOpenChart) {
+  using DeleteCheck = int (*)(HWND, LPCSTR, WORD);
+  const auto check = reinterpret_cast<DeleteCheck>(GetProcAddress(module_, "CHDELPROC"));
+  ASSERT_NE(check, nullptr);
+  const std::string open_path = write_chart("OPEN.CHT");
+  const std::string other_path = write_chart("OTHER.CHT");
+  create();
+  send_(kFrameInstance, AM_OPENFILE, 0, reinterpret_cast<LPARAM>(open_path.c_str()));
+  HWND w = active();
+  EXPECT_EQ(check(0, open_path.c_str(), KV_DELETE_ASK), KV_DELETE_BY_OWNER) << "open in a window: the module deletes it";
+  EXPECT_EQ(check(0, other_path.c_str(), KV_DELETE_ASK), 4) << "the dialog deletes it";
+  std::ofstream(fs::path(std::getenv("W16_HOME")) / "drive_c" / "CHARTS" / "notes.txt") << "text";
+  w16_host_on_modal(answer_ok, nullptr);
+  EXPECT_EQ(check(0, "C:\\CHARTS\\NOTES.TXT", KV_DELETE_ASK), 0) << "not a chart file";
+  w16_host_on_modal(nullptr, nullptr);
+  EXPECT_EQ(check(0, open_path.c_str(), KV_DELETE_REMOVE), 0);
+  EXPECT_FALSE(fs::exists(fs::path(std::getenv("W16_HOME")) / "drive_c" / "CHARTS" / "open.cht"));
+  EXPECT_EQ(text_of(w), "Chart Maker : Chart2") << "the window is untitled with the next number";
+}
+
 TEST_F(ChartModuleTest, CloseKeepsTheLastWindowMinimised) {
   HWND a = create();
   HWND b = create();
