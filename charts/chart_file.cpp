@@ -44,7 +44,10 @@ size_t c_length(const char* s, size_t field) {
 
 }  // namespace
 
-DWORD load_chart(HGLOBAL& block, HFILE file, ChartReference* reference) {
+DWORD load_chart(HGLOBAL& block, HFILE file, ChartReference* reference, bool* short_of_memory) {
+  bool memory_short = false;
+  if (!short_of_memory) short_of_memory = &memory_short;
+  *short_of_memory = false;
   if (!block || !reference) return 0;
   ChartModule& m = chart_module();
   // The reference and the faces, checked before anything is kept.
@@ -78,12 +81,14 @@ DWORD load_chart(HGLOBAL& block, HFILE file, ChartReference* reference) {
   std::vector<uint8_t> table_records(kFaceRecordSize * faces, 0);
   for (size_t i = 0; i < faces; ++i) std::memcpy(&table_records[i * kFaceRecordSize], &face_records[i * record], record);
   const HLOCAL table = _SETFACENAMES(static_cast<int>(faces), faces ? table_records.data() : nullptr);
+  *short_of_memory = true;
   if (!table) return 0;
   HGLOBAL grown = GlobalReAlloc(block, stored, GMEM_MOVEABLE | GMEM_ZEROINIT);
   if (!grown) {
     _DESTROYFACES(table);
     return 0;
   }
+  *short_of_memory = false;
   block = grown;
   LockedBlock lock(block);
   if (!lock || lock.bytes().size() < stored) {
@@ -185,12 +190,14 @@ int read_chart_file(const char* path, HGLOBAL* block, ChartReference* link) {
   ChartModule& m = chart_module();
   m.faces_with_word = version == kVersion;
   ChartReference read{};
-  const DWORD count = load_chart(made, file, &read);
+  bool short_of_memory = false;
+  const DWORD count = load_chart(made, file, &read, &short_of_memory);
   m.faces_with_word = true;
   _lclose(file);
   if (!count) {
     GlobalFree(made);
-    return kCannotRead;
+    // A chart that does not pass its check is refused as a file that is not a chart.
+    return short_of_memory ? kCannotRead : kNotAChartFile;
   }
   // Only the spreadsheet is a link's source; a file naming another module holds no link.
   if (read.module_index != SHEET_MODULE_INDEX) {

@@ -28,7 +28,8 @@ constexpr size_t kNameSize = 60;
 // bytes read, 0 on any failure with the block as it was; the reference buffer receives
 // the stored reference. The module's file-version flag tells whether faces carry the
 // header word.
-DWORD load_chart(HGLOBAL& block, HFILE file, ChartReference* reference);
+// `short_of_memory` tells a failure for want of memory from a chart that was refused.
+DWORD load_chart(HGLOBAL& block, HFILE file, ChartReference* reference, bool* short_of_memory = nullptr);
 // CO_SAVE: writes the reference (a "?" appended to the name of a reference without a path,
 // its update mode 0), the faces and the stored part with selection kind 0. Answers the
 // bytes written, 0 on failure; the block and the reference are left as they were.
@@ -46,8 +47,9 @@ constexpr int kReadOk = 0;
 constexpr int kNotAChartFile = 2009;
 constexpr int kCannotRead = 2014;
 
-// Reads a named chart file into a new block (faces in a new table stored in it). A link
-// reference that names another module than the spreadsheet holds no link.
+// Reads a named chart file into a new block (faces in a new table stored in it): 2009 for
+// a file that is not a readable chart, 2014 when memory is short. A link reference that
+// names another module than the spreadsheet holds no link.
 int read_chart_file(const char* path, HGLOBAL* block, ChartReference* link);
 
 // The whole-file save: written beside the target, committed, moved over it in one step.

@@ -190,14 +190,14 @@ TEST_F(ChartFile, OtherDocumentsAndDamagedFilesAreRefused) {
       {"version_1002", kNotAChartFile, [](auto& f) { put_u16(f, 38, 1002); }},
       {"word_after_version", kNotAChartFile, [](auto& f) { put_u16(f, 40, 1); }},
       {"shorter_than_the_header", kNotAChartFile, [](auto& f) { f.resize(100); }},
-      {"reference_name_without_nul", kCannotRead, [](auto& f) { std::memset(f.data() + 106 + 2, 'x', 60); }},
-      {"faces_above_255", kCannotRead, [](auto& f) { put_u16(f, 106 + 264, 256); }},
-      {"faces_beyond_the_bytes", kCannotRead, [](auto& f) { put_u16(f, 106 + 264, 200); }},
-      {"face_name_without_nul", kCannotRead, [](auto& f) { std::memset(f.data() + 106 + 264 + 4, 'x', 28); }},
-      {"block_version", kCannotRead, [&](auto& f) { put_u16(f, stored_at, 77); }},
-      {"block_cut_short", kCannotRead, [](auto& f) { f.resize(f.size() - 1); }},
-      {"stored_size_below_header", kCannotRead, [&](auto& f) { put_u16(f, stored_at + 6, 100); }},
-      {"gap_not_a_number", kCannotRead, [&](auto& f) { put_f64(f, stored_at + CB_CLUSTER_GAP, std::nan("")); }},
+      {"reference_name_without_nul", kNotAChartFile, [](auto& f) { std::memset(f.data() + 106 + 2, 'x', 60); }},
+      {"faces_above_255", kNotAChartFile, [](auto& f) { put_u16(f, 106 + 264, 256); }},
+      {"faces_beyond_the_bytes", kNotAChartFile, [](auto& f) { put_u16(f, 106 + 264, 200); }},
+      {"face_name_without_nul", kNotAChartFile, [](auto& f) { std::memset(f.data() + 106 + 264 + 4, 'x', 28); }},
+      {"block_version", kNotAChartFile, [&](auto& f) { put_u16(f, stored_at, 77); }},
+      {"block_cut_short", kNotAChartFile, [](auto& f) { f.resize(f.size() - 1); }},
+      {"stored_size_below_header", kNotAChartFile, [&](auto& f) { put_u16(f, stored_at + 6, 100); }},
+      {"gap_not_a_number", kNotAChartFile, [&](auto& f) { put_f64(f, stored_at + CB_CLUSTER_GAP, std::nan("")); }},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> f = good;
@@ -210,6 +210,16 @@ TEST_F(ChartFile, OtherDocumentsAndDamagedFilesAreRefused) {
     EXPECT_EQ(read, 0) << c.name;
     EXPECT_STREQ(link.name, "kept") << c.name;
     EXPECT_EQ(host_bytes("BAD.CHT"), f) << "the file is untouched: " << c.name;
+  }
+  // Memory short while reading: 2014, nothing kept.
+  put_host("BAD.CHT", good);
+  {
+    HGLOBAL read = 0;
+    ChartReference link{};
+    w16_fail_allocation(2);
+    EXPECT_EQ(read_chart_file(dos("BAD.CHT").c_str(), &read, &link), kCannotRead);
+    w16_fail_allocation(0);
+    EXPECT_EQ(read, 0);
   }
   const std::string long_path = dos(std::string(90, 'L') + ".CHT");
   HGLOBAL read = 0;
