@@ -155,7 +155,7 @@ class Mdi : public ::testing::Test {
 
   HWND make_child(const char* title, const char* cls = "MdiDoc", DWORD style = 0) {
     MDICREATESTRUCT mcs{cls, title, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, style, 0};
+                        CW_USEDEFAULT, LONG(style), 0};
     HWND h = HWND(SendMessage(client, WM_MDICREATE, 0, LPARAM(&mcs)));
     child_names.push_back({h, title});
     pump();
