@@ -147,16 +147,31 @@ RECT icon_title_rect(HWND client, HWND child) {
           int16_t(corner.y + 2 + 2 * GetSystemMetrics(SM_CYCAPTION))};
 }
 
+// The active icon's title is drawn selected, in the caption colours, as 3.1 shows it.
 void paint_icon_titles(HWND client) {
+  MdiClient* c = client_of(client);
+  HWND active = c ? c->active : 0;
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(client, &ps);
   HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
     if (!IsIconic(w) || !IsWindowVisible(w)) continue;
     std::string title = title_of(w);
     RECT r = icon_title_rect(client, w);
+    bool selected = w == active;
+    if (selected) {
+      RECT used = r;
+      DrawText(dc, title.c_str(), int(title.size()), &used,
+               DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+      int shift = ((r.right - r.left) - (used.right - used.left)) / 2;
+      RECT back{int16_t(r.left + shift - 1), r.top, int16_t(r.left + shift + (used.right - used.left) + 1),
+                used.bottom};
+      HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_ACTIVECAPTION));
+      FillRect(dc, &back, brush);
+      DeleteObject(brush);
+    }
+    SetTextColor(dc, GetSysColor(selected ? COLOR_CAPTIONTEXT : COLOR_WINDOWTEXT));
     DrawText(dc, title.c_str(), int(title.size()), &r, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
   }
   SelectObject(dc, old);
@@ -217,6 +232,8 @@ void activate_child(HWND client, HWND child) {
   // A maximised child hands its state on.
   bool keep_max = old && IsZoomed(old) && child;
   c->active = child;
+  // The selected icon's title shows which icon is active.
+  if ((old && IsIconic(old)) || (child && IsIconic(child))) InvalidateRect(client, nullptr, TRUE);
   if (old && IsWindow(old)) {
     send_nc_activate(old, false);
     SendMessage(old, WM_MDIACTIVATE, FALSE, MAKELPARAM(child, old));

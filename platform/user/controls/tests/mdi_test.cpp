@@ -571,6 +571,8 @@ TEST_F(Mdi, AClickOnAnIconSelectsItAndDropsItsControlMenu) {
   w16_host_key(VK_ESCAPE, 0);
   pump();
   EXPECT_EQ(active_child(), a) << "the click selects the icon";
+  RECT title{int16_t(icon.left - 20), icon.bottom, int16_t(icon.right + 20), int16_t(icon.bottom + 20)};
+  EXPECT_GT(count_pixels(title, GetSysColor(COLOR_ACTIVECAPTION)), 0) << "its title drawn selected";
   EXPECT_EQ(system_popups, std::vector<HWND>{a}) << "and drops its control menu";
   EXPECT_TRUE(IsIconic(a));
   // A double click still opens it (the first click's menu goes again).
