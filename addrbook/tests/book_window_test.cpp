@@ -474,6 +474,33 @@ TEST_F(BookWindow, LowDiskSpaceWarnsAndTheBookOpensAllTheSame) {
       << g_boxes[0];
 }
 
+TEST_F(BookWindow, InitFailuresAreReportedWithTheirCodes) {
+  // The class is there already: its registration fails (4868).
+  ASSERT_EQ(init(), 1);
+  g_boxes.clear();
+  EXPECT_EQ(init(), 0);
+  ASSERT_FALSE(g_boxes.empty());
+  EXPECT_NE(g_boxes[0].find("Windows Allocate Error 1304"), std::string::npos) << g_boxes[0];
+  // The class's zero-filled block cannot be had (4866): one allocation after another is
+  // made to fail until it is that one.
+  bool seen = false;
+  for (int nth = 1; nth < 60 && !seen; ++nth) {
+    _SENDAPP(0, AM_TERMINATE, 0, 0);
+    UnregisterClass("Address Book", kFrameInstance);
+    UnregisterClass("addrWndClass", kFrameInstance);
+    g_boxes.clear();
+    w16_fail_allocation(nth);
+    const LPARAM answer = init();
+    w16_fail_allocation(0);
+    for (const auto& b : g_boxes) {
+      if (b.find("Local Allocate Error 1302") == std::string::npos) continue;
+      seen = true;
+      EXPECT_EQ(answer, 0);
+    }
+  }
+  EXPECT_TRUE(seen);
+}
+
 // Printing through the layer's PDF printer, read back by poppler.
 class BookPrinting : public BookWindow {
  protected:
