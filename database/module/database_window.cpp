@@ -163,7 +163,10 @@ void openCommand(LPCSTR given) {
                       moduleText(kStringOpenCaption).c_str()))
       return;
     const std::string extension = lowered(_GETFILEEXT(file) ? _GETFILEEXT(file) : "");
-    if (extension != ".kdf" && extension != "kdf") {
+    // Other programs' files are converted by the converters, which are not part of the
+    // module yet: choosing one does nothing.
+    if (extension == ".fol" || extension == ".dbf") return;
+    if (extension != ".kdf") {
       // Converting .fol and .dbf files comes with the converters; anything else is refused.
       moduleStringBox(kStringInvalidType, MB_OK | MB_ICONEXCLAMATION);
       continue;

@@ -700,12 +700,15 @@ void showRecordEntry(bool show, HWND databaseWindow) {
     for (const FieldRule& r : g_entry.rules)
       for (int j : r.dependencies)
         if (size_t(j) < g_entry.named.size()) g_entry.named[size_t(j)] = true;
-    g_entry.window = CreateWindow("update", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0,
-                                  0, client.right, client.bottom, databaseWindow, HMENU(kRecordEntryId),
+    // Made hidden and shown once its edits are in place: a form of many fields is laid
+    // out in one go rather than once for every edit.
+    g_entry.window = CreateWindow("update", "", WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0, 0,
+                                  client.right, client.bottom, databaseWindow, HMENU(kRecordEntryId),
                                   m.frame_instance, nullptr);
     if (!g_entry.window) return;
     createFieldEdits();
     setScrollRanges();
+    ShowWindow(g_entry.window, SW_SHOW);
     g_entry.unchanged = true;
     g_entry.adding = false;
     if (c->active == 0) {

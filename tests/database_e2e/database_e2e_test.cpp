@@ -212,6 +212,68 @@ class DatabaseEndToEnd : public testing::Test {
     discardContext();
   }
 
+  // The definition typed as a user types it: Ctrl+N, Create Field (Ctrl+Shift+C) five
+  // times with the Define Field and Position dialogs filled by keys, End Alter (Alt+A),
+  // Yes, the name in Save As and the index on NAME in Create Indexes.
+  void defineByKeyboard() {
+    struct FieldKeys {
+      const char* name;
+      const char* type;  // the first letter selects the type in its list
+      const char* size;
+      const char* decimals;
+      const char* qualifier;
+      const char* vertical;
+    };
+    const FieldKeys fields[] = {{"NAME", "", "20", nullptr, "", "0.3in"},
+                                {"AMOUNT", "N", "8", "2", "AMOUNT>=0", "0.7in"},
+                                {"BORN", "D", nullptr, nullptr, "", "1.1in"},
+                                {"MEMBER", "L", nullptr, nullptr, "", "1.5in"},
+                                {"NOTES", "M", nullptr, nullptr, "", "1.9in"}};
+    key('N', W16_MOD_CTRL);
+    for (const FieldKeys& f : fields) {
+      // The dialog's mnemonics reach each box, whichever boxes the type disables.
+      g_answers.dialogs.push_back([f](HWND) {
+        w16_host_type(f.name);
+        if (*f.type) {
+          w16_host_key('T', W16_MOD_ALT);
+          w16_host_type(f.type);
+        }
+        if (f.size) {
+          w16_host_key('S', W16_MOD_ALT);
+          w16_host_type(f.size);
+        }
+        if (f.decimals) {
+          w16_host_key(VK_TAB, 0);
+          w16_host_type(f.decimals);
+        }
+        if (*f.qualifier) {
+          w16_host_key('Q', W16_MOD_ALT);
+          w16_host_type(f.qualifier);
+        }
+        w16_host_key(VK_RETURN, 0);
+      });
+      g_answers.dialogs.push_back([f](HWND) {
+        w16_host_type("1in");
+        w16_host_key('V', W16_MOD_ALT);
+        w16_host_type(f.vertical);
+        w16_host_key(VK_RETURN, 0);
+      });
+      key('C', W16_MOD_CTRL | W16_MOD_SHIFT);
+    }
+    g_answers.dialogs.push_back([](HWND) {
+      w16_host_type("people");
+      w16_host_key(VK_RETURN, 0);
+    });
+    g_answers.dialogs.push_back([](HWND) {
+      w16_host_key(VK_DOWN, 0);  // the first index: NAME
+      w16_host_key(VK_RETURN, 0);
+    });
+    g_answers.buttons = {IDYES};  // Save This Definition?
+    g_answers.next_button = 0;
+    key('A', W16_MOD_ALT);
+    g_answers.buttons.clear();
+  }
+
   HWND openModule() {
     frame::FrameState& f = frame::state();
     HWND stub = f.modules.entries[0].window;
@@ -268,12 +330,14 @@ class DatabaseEndToEnd : public testing::Test {
   std::string dir_, data_, dos_;
 };
 
-TEST_F(DatabaseEndToEnd, TypeRecordsFindGoToRemovePurgeAndDelete) {
-  definePeople();
+TEST_F(DatabaseEndToEnd, DefineTypeFindGoToRemovePurgeAndDelete) {
   startFrame();
   HWND window = openModule();
   ASSERT_NE(window, 0);
-  openPeople();
+  defineByKeyboard();
+  ASSERT_EQ(g_answers.boxes, std::vector<std::string>{"Save This Definition?"});
+  g_answers.boxes.clear();
+  ASSERT_EQ(g_answers.next_dialog, g_answers.dialogs.size());
   char title[80] = {};
   GetWindowText(window, title, sizeof title);
   EXPECT_STREQ(title, "Database  (PEOPLE.KDF)");
