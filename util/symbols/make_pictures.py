@@ -256,6 +256,39 @@ def glyph_text_tool(c, dx, dy, col):
     c.line(24 + dx, 4 + dy, 29 + dx, 18 + dy, col); c.line(25 + dx, 4 + dy, 30 + dx, 18 + dy, col)
     c.line(21 + dx, 13 + dy, 28 + dx, 13 + dy, col)
 
+def glyph_receive(c, dx, dy, col):
+    # an arrow down into a tray
+    c.box(22 + dx, 3 + dy, 25 + dx, 11 + dy, col)
+    for i in range(6):
+        c.line(18 + i + dx, 12 + i + dy, 29 - i + dx, 12 + i + dy, col)
+    c.line(14 + dx, 19 + dy, 33 + dx, 19 + dy, col)
+    c.line(14 + dx, 16 + dy, 14 + dx, 19 + dy, col); c.line(33 + dx, 16 + dy, 33 + dx, 19 + dy, col)
+
+def glyph_send(c, dx, dy, col):
+    # an arrow up out of a tray
+    for i in range(6):
+        c.line(23 - i + dx, 3 + i + dy, 24 + i + dx, 3 + i + dy, col)
+    c.box(22 + dx, 9 + dy, 25 + dx, 16 + dy, col)
+    c.line(14 + dx, 19 + dy, 33 + dx, 19 + dy, col)
+    c.line(14 + dx, 16 + dy, 14 + dx, 19 + dy, col); c.line(33 + dx, 16 + dy, 33 + dx, 19 + dy, col)
+
+def glyph_hangup(c, dx, dy, col):
+    # a handset lying on its cradle
+    c.box(14 + dx, 6 + dy, 33 + dx, 8 + dy, col)
+    c.box(13 + dx, 9 + dy, 17 + dx, 11 + dy, col); c.box(30 + dx, 9 + dy, 34 + dx, 11 + dy, col)
+    c.box(16 + dx, 14 + dy, 31 + dx, 19 + dy, col)
+    c.box(20 + dx, 12 + dy, 27 + dx, 13 + dy, col)
+
+def glyph_connect():
+    # a plug before a socket, 16 x 10
+    c = Canvas(16, 10, 'g')
+    c.box(1, 3, 6, 6, 'k'); c.line(7, 3, 7, 3, 'k'); c.line(7, 6, 7, 6, 'k')
+    c.line(8, 3, 9, 3, 'k'); c.line(8, 6, 9, 6, 'k')
+    c.frame(11, 1, 14, 8, 'k'); c.dot(12, 3, 'k'); c.dot(12, 6, 'k')
+    return c
+
+TERMINAL_GLYPHS = [('hangup', glyph_hangup), ('send', glyph_send), ('receive', glyph_receive)]
+
 STRIP_GLYPHS = [
     ('first', glyph_first), ('last', glyph_last), ('next', glyph_next),
     ('previous', glyph_previous), ('edit_records', glyph_edit_records),
@@ -286,6 +319,12 @@ def pictures():
     for i, (name, glyph) in enumerate(STRIP_GLYPHS):
         for k, state in enumerate(('normal', 'pressed', 'greyed')):
             out.append(('BITMAP', 5001 + 3 * i + k, f'db_{name}_{state}', strip_button(glyph, state)))
+    # The terminal's strip: hang-up 6001, send 6004, receive 6007, each in three states,
+    # and the connect latch 6010.
+    for i, (name, glyph) in enumerate(TERMINAL_GLYPHS):
+        for k, state in enumerate(('normal', 'pressed', 'greyed')):
+            out.append(('BITMAP', 6001 + 3 * i + k, f'term_{name}_{state}', strip_button(glyph, state)))
+    out.append(('BITMAP', 6010, 'term_connect', glyph_connect()))
     return out
 
 

@@ -1,0 +1,124 @@
+// What the communications module keeps for the life of the library (one copy for the
+// suite), and the pieces its files share.
+#pragma once
+
+#include <w16/wincomm.h>
+#include <w16/windows.h>
+
+#include <cstdint>
+
+#include "terminal_screen.h"
+#include "terminal_settings.h"
+
+namespace kvterm {
+
+constexpr int kStripHeight = 14;
+constexpr UINT kTimerId = 1;
+constexpr UINT kTickMilliseconds = 100;
+constexpr int kQueueSize = 2048;
+constexpr int kRepaintTicks = 15;
+
+struct ModuleState {
+  HINSTANCE module_instance = 0;  // strings, menu, accelerators and dialogs
+  HINSTANCE frame_instance = 0;   // classes and windows are made with it
+  HWND frame_window = 0;
+  WORD module_index = 0;
+  char title[80] = {};       // MDI title and the settings-file section
+  char class_name[80] = {};  // the terminal window's class, caption of messages
+  char program_directory[80] = {};
+  char data_directory[80] = {};
+  HWND terminal = 0;
+  HWND screen = 0;
+  HWND status = 0;
+  int status_height = 0;
+  HWND strip = 0;
+  bool strip_is_cancel = false;
+  HWND palette = 0;
+  HMENU menu = 0;
+  WORD started = 0;
+  bool closing = false;
+};
+
+// The connection and the options (the terminal window's state).
+struct TermState {
+  TerminalSettings settings;
+  int16_t emulation = kAnsi;
+  DCB block{};
+  int16_t port_id = -1;
+  int port_number = 0;  // 0 to 3, COM1 to COM4
+  bool received_since_tick = false;
+  bool connected = false;
+  bool carrier = false;
+  bool online = false;
+  DWORD online_ms = 0;
+  DWORD last_clock = 0;  // GetTickCount of the last clock update
+  RECT clock_area{};
+  DWORD ticks = 0;
+  int32_t break_countdown = 0;
+  int16_t repaint_countdown = 0;
+  bool tick_running = false;
+  int16_t transfer_state = 0;  // 0 none; above 0 running; -1 ending
+  WORD last_error = 0;
+  UINT last_events = 0;
+  // Capture: 0 off, 1 on, -1 paused.
+  int capture = 0;
+};
+
+// A rectangle from pixel positions (RECT holds 16-bit values).
+inline RECT rectOf(int left, int top, int right, int bottom) {
+  return RECT{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
+}
+
+ModuleState& moduleState();
+TermState& termState();
+TerminalScreen& screenMemory();
+
+// The module's string as text (empty when missing).
+const char* moduleString(UINT id, char* buffer, int size);
+// A message box of a module string, owned by the window, no caption.
+void showModuleMessage(HWND owner, UINT id, UINT flags = MB_OK);
+
+// The frame's items (terminal_window.cpp).
+void setFrameItems(HWND window, bool iconic);
+void updateStripStates();
+void showCancelStrip();
+void restoreMainStrip();
+void repaintStatus();
+bool registerClasses();
+int statusHeight();
+
+// The connection (port_connection.cpp).
+void startConnection();   // start values, settings and the device control block
+void connectCommand();    // command 7124
+void applyPortSettings(DCB& block);
+void sendBreak();
+void timerTick();
+void takeInput();         // intake of everything queued
+UINT writePort(const char* bytes, int count);
+UINT inputEmpty();
+UINT outputEmpty();
+void drawOnlineClock(HDC dc);
+
+// The screen (screen_window.cpp).
+bool putText(HWND window, const char* text);
+void putBytes(const uint8_t* bytes, size_t count);
+void clearDisplay();
+void placeCaret();
+bool selectionEmpty();
+void copySelection();
+
+// The settings dialogs (settings_dialogs.cpp).
+void runDialog(int id, DLGPROC procedure);
+
+}  // namespace kvterm
+
+W16EXPORT LRESULT STDIOWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT LRESULT TTYWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT LRESULT WTERMSTATUSPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT LRESULT XFERMSGWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT LRESULT SCRIPTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL SETTINGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL TERMSETTINGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL ASCIISETTINGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL PROTOCOLDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wParam, LPARAM lParam);
