@@ -857,7 +857,8 @@ LRESULT DBWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return DefMDIChildProc(window, message, wParam, lParam);
     case WM_SETFOCUS:
       if (!IsIconic(window)) {
-        if (recordEntryShown()) focusFirstEditable();
+        // Back to the field the user was in, as after a dialog or another window.
+        if (recordEntryShown()) focusLastField();
         else if (HWND definition = GetDlgItem(window, 1)) SetFocus(definition);
       }
       return 0;

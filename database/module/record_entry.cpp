@@ -461,6 +461,16 @@ void focusFirstEditable() {
   if (g_entry.window) SetFocus(g_entry.window);
 }
 
+void focusLastField() {
+  for (HWND edit : g_entry.edits) {
+    if (edit && edit == g_entry.lastFocus && IsWindow(edit)) {
+      SetFocus(edit);
+      return;
+    }
+  }
+  focusFirstEditable();
+}
+
 void showRecord() {
   DBCONTEXT* c = &dbContext();
   g_entry.displaying = true;
@@ -730,6 +740,7 @@ void showRecordEntry(bool show, HWND databaseWindow) {
     for (HWND edit : g_entry.edits)
       if (edit) DestroyWindow(edit);
     g_entry.edits.clear();
+    g_entry.lastFocus = 0;
     for (FormOrderEntry& e : formOrder()) e.edit = 0;
     g_entry.rules.clear();
     g_entry.named.clear();
@@ -855,6 +866,7 @@ LRESULT FIELDCTRLPROC(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
         g_entry.checking = false;
       }
       const LRESULT r = CallWindowProc(base, edit, message, wParam, lParam);
+      g_entry.lastFocus = edit;
       scrollIntoView(edit);
       if (from >= 0 && !g_entry.unchanged && g_entry.fieldChanged && size_t(from) < g_entry.named.size() &&
           g_entry.named[size_t(from)])

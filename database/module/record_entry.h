@@ -30,6 +30,7 @@ struct RecordEntry {
   bool storingComputed = false;
   bool appendingNewValues = false;
   bool checking = false;  // a failed check is giving the focus back
+  HWND lastFocus = 0;     // the field the caret was last in
   int charWidth = 8, lineHeight = 16;
   int visibleLines = 0, visibleColumns = 0;
   int vpos = 0, hpos = 0, vmax = 0, hmax = 0;
@@ -52,6 +53,8 @@ bool saveIfChanged();
 void addRecord();
 void recalculate();
 void focusFirstEditable();
+// The field the caret was last in, when it is still there; else the first editable.
+void focusLastField();
 void showFirstRecord(DBCONTEXT* c);
 void showLastRecord(DBCONTEXT* c);
 void makeRecordClipboard();

@@ -401,4 +401,16 @@ TEST_F(RecordEntryWindow, AnAlterRenamingAFieldAsksWhereItsValuesGo) {
   EXPECT_EQ(fieldText(&dbContext(), findFieldByName("YEARS")), " 40");  // kept, not dropped
 }
 
+TEST_F(RecordEntryWindow, TheDatabaseWindowsFocusReturnsToTheLastField) {
+  showRecordEntry(true, window_);
+  SetFocus(edit("BORN"));
+  w16_host_pump();
+  focusLastField();
+  EXPECT_EQ(GetFocus(), edit("BORN"));
+  showRecordEntry(false, window_);
+  showRecordEntry(true, window_);
+  focusLastField();  // a new window: its first field
+  EXPECT_EQ(GetFocus(), edit("NAME"));
+}
+
 }  // namespace
