@@ -106,6 +106,8 @@ LPARAM queryClose() {
   m.closing = true;
   saveDownloadPath(t.settings, m.title);
   if (t.connected && m.terminal) SendMessage(m.terminal, WM_COMMAND, CMD_CONNECT, 0);
+  // A capture started while disconnected is saved as a disconnect saves one.
+  saveCapture(true);
   return 1;
 }
 

@@ -55,6 +55,7 @@ void disconnect() {
   t.block.Id = BYTE(t.port_number);
   t.connected = t.carrier = t.online = false;
   t.online_ms = 0;
+  saveCapture(true);
   if (!m.closing) {
     CheckMenuItem(m.menu, CMD_CONNECT, MF_BYCOMMAND | MF_UNCHECKED);
     updateStripStates();

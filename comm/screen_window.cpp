@@ -251,6 +251,7 @@ void putBytes(const uint8_t* bytes, size_t count) {
   OutputEffects effects = outputBytes(s, bytes, count, options);
   for (int i = 0; i < effects.beeps && i < 3; ++i) MessageBeep(0);
   if (effects.countdown) t.repaint_countdown = kRepaintTicks;
+  appendCapture(effects.capture);
   if (!effects.reply.empty()) writePort(effects.reply.data(), int(effects.reply.size()));
   if (!window) return;
   if (effects.cleared || effects.added_lines > 0) {

@@ -6,6 +6,7 @@
 #include <w16/windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "terminal_screen.h"
 #include "terminal_settings.h"
@@ -107,6 +108,19 @@ void placeCaret();
 bool selectionEmpty();
 void copySelection();
 
+// Dialing (dial_dialogs.cpp).
+void hangUp();
+void hangUpCommand();
+void dialCommand();
+
+// The capture file (capture_file.cpp). saveCapture asks for the name; when the capture
+// is being ended (a disconnect, a transfer's start, the module's close) a cancel ends it
+// too, the text kept in its closed file. False when the user cancelled and it goes on.
+void captureCommand();
+void pauseCaptureCommand();
+bool saveCapture(bool ending);
+void appendCapture(const std::string& text);
+
 // The settings dialogs (settings_dialogs.cpp).
 void runDialog(int id, DLGPROC procedure);
 
@@ -121,4 +135,7 @@ W16EXPORT BOOL SETTINGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 W16EXPORT BOOL TERMSETTINGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 W16EXPORT BOOL ASCIISETTINGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 W16EXPORT BOOL PROTOCOLDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL DIALDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL DIALLISTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL LOGONDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 W16EXPORT LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wParam, LPARAM lParam);

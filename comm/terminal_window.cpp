@@ -175,6 +175,7 @@ void closeTerminal(HWND window) {
     _SETWAITCURSOR(window);
     t.online = false;
     t.online_ms = 0;
+    if (!IsIconic(window)) hangUp();
     SendMessage(window, WM_COMMAND, CMD_CONNECT, 0);
     _RESTORECURSOR(window);
   }
@@ -229,6 +230,26 @@ void command(HWND window, UINT id) {
       break;
     case CMD_COPY:
       if (!running) copySelection();
+      break;
+    case CMD_DIAL:
+      dialCommand();
+      break;
+    case CMD_HANGUP:
+      hangUpCommand();
+      break;
+    case CMD_DIAL_LIST:
+      if (!running) runDialog(IDD_DIAL_LIST, DLGPROC(DIALLISTDLGPROC));
+      InvalidateRect(window, nullptr, TRUE);
+      break;
+    case CMD_LOG_ON:
+      if (!running && t.connected) runDialog(IDD_LOG_ON, DLGPROC(LOGONDLGPROC));
+      InvalidateRect(window, nullptr, TRUE);
+      break;
+    case CMD_CAPTURE:
+      captureCommand();
+      break;
+    case CMD_PAUSE_CAPTURE:
+      pauseCaptureCommand();
       break;
     case CMD_KEYPAD_FIRST ... CMD_KEYPAD_LAST:
       if (t.connected && t.emulation == kVt102) {

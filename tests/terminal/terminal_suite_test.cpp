@@ -272,4 +272,77 @@ TEST_F(TerminalSuite, OpensConnectsShowsTextSendsKeysAndSavesItsSettings) {
   EXPECT_EQ(sendApp(AM_QUERYCLOSE, 0, 0), 1);
 }
 
+// The far end plays a Hayes modem: the Dial dialog's number is dialled, the modem's
+// answer shows, Hangup sends the escape and ATH; the dial list starts with its default
+// entry and New adds the next; a capture is saved under the chosen name.
+TEST_F(TerminalSuite, DialsHangsUpKeepsTheDialListAndCaptures) {
+  ASSERT_TRUE(start());
+  RECT icon;
+  GetWindowRect(terminal(), &icon);
+  w16_host_double_click((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2, 1);
+  w16_host_pump();
+  ASSERT_EQ(className(terminal()), "Terminal");
+  frameInput([] { w16_host_key('N', W16_MOD_CTRL | W16_MOD_ALT); });
+  far_ = openRaw(link_);
+  ASSERT_GE(far_, 0);
+
+  answers_.push_back([](HWND) {
+    w16_host_type("555-1212");
+    w16_host_key(VK_RETURN, 0);
+  });
+  frameInput([] { w16_host_key('D', W16_MOD_CTRL | W16_MOD_ALT); });
+  EXPECT_EQ(boxes_.back(), "Dial");
+  EXPECT_EQ(readFar(13), "ATDT555-1212\r");
+  writeFar("ATDT555-1212\r\r\nCONNECT 2400\r\n");
+  ticks(3);
+  EXPECT_NE(copiedScreen().find("CONNECT 2400"), std::string::npos);
+
+  frameInput([] { w16_host_key('H', W16_MOD_CTRL | W16_MOD_ALT); });
+  EXPECT_EQ(readFar(7), "+++ATH\r");
+
+  // No DIAL.DIR yet: the default entry; New adds "New Entry 1" and saves the list.
+  answers_.push_back([](HWND) {
+    w16_host_key('N', W16_MOD_ALT);
+    w16_host_key('Q', W16_MOD_ALT);
+  });
+  frameInput([] { w16_host_key('I', W16_MOD_CTRL | W16_MOD_ALT); });
+  EXPECT_EQ(boxes_.back(), "Dial List");
+  std::string dial_dir;
+  for (const auto& e : fs::recursive_directory_iterator(home_ + "/drive_c"))
+    if (lstrcmpi(e.path().filename().c_str(), "DIAL.DIR") == 0) dial_dir = e.path().string();
+  ASSERT_FALSE(dial_dir.empty());
+  std::ifstream in(dial_dir, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The default entry's script is one blank; a new one has none.
+  auto entry = [](const std::string& name, const std::string& script) {
+    std::string e("\x60\x09\0\0\x08\0\x01\0", 8);
+    for (const std::string& t : {name, std::string("555-1212"), std::string(" "), script}) {
+      e += char(t.size());
+      e += '\0';
+      e += t;
+    }
+    return e;
+  };
+  EXPECT_EQ(bytes, std::string("\x02\0", 2) + entry("New Entry", " ") + entry("New Entry 1", ""));
+
+  // Capture: what the far end sends goes to the chosen file.
+  frameInput([] { w16_host_key('C', W16_MOD_CTRL | W16_MOD_ALT); });
+  writeFar("captured line\r\n");
+  ticks(3);
+  const std::string target = home_ + "/drive_c/session.txt";
+  answers_.push_back([](HWND box) {
+    for (HWND item = GetWindow(box, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT))
+      if (lstrcmpi(className(item).c_str(), "edit") == 0) SetWindowText(item, "C:\\SESSION.TXT");
+    SendMessage(box, WM_COMMAND, IDOK, 0);
+  });
+  frameInput([] { w16_host_key('C', W16_MOD_CTRL | W16_MOD_ALT); });
+  std::string saved;
+  for (const auto& e : fs::directory_iterator(home_ + "/drive_c"))
+    if (lstrcmpi(e.path().filename().c_str(), "SESSION.TXT") == 0) {
+      std::ifstream f(e.path(), std::ios::binary);
+      saved.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
+  EXPECT_EQ(saved, "captured line\r\n");
+}
+
 }  // namespace
