@@ -85,6 +85,83 @@ int walkKeys(DBCONTEXT* c, INDEXDESC* d, const FIELDOBJ* field, const std::strin
   return kNotFound;
 }
 
+// The range modes by record number.
+int rangeByNumber(DBCONTEXT* c, const char* text, int kind, int* found, bool end) {
+  errno = 0;
+  long long n = std::strtoll(text, nullptr, 10);
+  if (errno == ERANGE) n = n > 0 ? LLONG_MAX : LLONG_MIN;
+  long long total = static_cast<long long>(c->total);
+  int where = 0;
+  if (end && n > total) {
+    n = total;
+    where = DB_EOF;
+  }
+  if (!end && n < 1) n = 1;
+  for (long long r = n; r >= 1 && r <= total; r += end ? -1 : 1) {
+    uint8_t removed = 0;
+    if (readRecordInto(c, uint32_t(r), recordBuffer(c), &removed) && qualifies(kind, removed)) {
+      take(c, uint32_t(r));
+      if (found) *found = where;
+      return 0;
+    }
+  }
+  restore(c);
+  if (found) *found = end ? kMovedToFirst : DB_EOF;
+  return kNotFound;
+}
+
+bool sameKey(const INDEXDESC* d, const char* a, const char* b) {
+  size_t n = d->typeCode == kCharacter ? d->keyLength : 8;
+  return std::memcmp(a, b, n) == 0;
+}
+
+// The range modes in the field's index.
+int rangeByKey(DBCONTEXT* c, INDEXDESC* d, const char* text, int kind, int* found, bool end) {
+  char key[kKeyBytes];
+  bool display = d->typeCode == kDate && !isStoredDate(text);
+  makeKey(key, text, d->keyLength, d->typeCode, display);
+  if (end && d->typeCode == kCharacter)
+    if (const char* high = std::strchr(text, '\xFF'); high && high - text < d->keyLength) key[high - text] = '\xFF';
+  char entry[kKeyBytes] = {};
+  DWORD rec = 0;
+  WORD st = _DBTKEY(d->index, key, &rec, indexSlots());
+  if (!end) {
+    int where = st == DB_OK ? 0 : DB_NEXTKEY;
+    while (st == DB_OK || st == DB_NEXTKEY) {
+      uint8_t removed = 0;
+      if (readRecordInto(c, rec, recordBuffer(c), &removed) && qualifies(kind, removed)) {
+        take(c, rec);
+        if (found) *found = where;
+        return 0;
+      }
+      st = _DBNKEY(d->index, entry, &rec, indexSlots());
+    }
+    restore(c);
+    locateInIndex(c);
+    if (found) *found = DB_EOF;
+    return kNotFound;
+  }
+  int where = st == DB_OK ? 0 : st == DB_NEXTKEY ? DB_NEXTKEY : DB_EOF;
+  if (st == DB_OK) {
+    // Past every entry of this key: the walk back starts at the first greater one.
+    do st = _DBNKEY(d->index, entry, &rec, indexSlots());
+    while (st == DB_OK && sameKey(d, entry, key));
+  }
+  if (st != DB_OK && st != DB_NEXTKEY) _DBFWD(d->index, indexSlots());
+  while (_DBPKEY(d->index, entry, &rec, indexSlots()) == DB_OK) {
+    uint8_t removed = 0;
+    if (readRecordInto(c, rec, recordBuffer(c), &removed) && qualifies(kind, removed)) {
+      take(c, rec);
+      if (found) *found = where;
+      return 0;
+    }
+  }
+  restore(c);
+  locateInIndex(c);
+  if (found) *found = where;
+  return kNotFound;
+}
+
 }  // namespace
 
 bool& findResetIndex() { return gResetIndex; }
@@ -100,6 +177,12 @@ std::string fieldText(DBCONTEXT* c, const FIELDOBJ* field) {
 
 int findRecord(DBCONTEXT* c, const FIELDOBJ* field, const char* text, int kind, int* found, int flags) {
   if (!text || !*text) return kEmptyText;
+  if (flags & (kRangeEnd | kRangeStart)) {
+    bool end = flags & kRangeEnd;
+    INDEXDESC* d = c->currentIndex ? indexDesc(c->currentIndex) : nullptr;
+    if (!field) return rangeByNumber(c, text, kind, found, end);
+    if (d && d->fieldNumber == field->fieldNumber) return rangeByKey(c, d, text, kind, found, end);
+  }
   if (!field) return goTo(c, text, kind, found);
   std::string pattern = text;
   bool wildcard = isWildcard(pattern);
