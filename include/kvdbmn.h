@@ -28,5 +28,8 @@ static_assert(sizeof(CRITERIA) == 212, "the criteria block is 212 bytes");
 W16EXPORT void _INITCRITERIA(CRITERIA* criteria);
 // The database's selected and sorted records: a record list handle (unlocked) and its
 // count, or 0 (count 0) when the database could not be used or the list not allocated.
+// Runs the selection dialog with sort keys on the database at path and writes the block
+// back on OK (Cancel leaves it as it was): 1, or 0 when the database could not be used.
+W16EXPORT WORD _GETCRITERIA(HWND owner, LPCSTR path, CRITERIA* criteria);
 W16EXPORT HGLOBAL _PROCESSCRITERIA(LPCSTR path, const CRITERIA* criteria, DWORD* count);
 W16EXPORT void _DESTROYRECORDLIST(HGLOBAL list);

@@ -15,11 +15,13 @@
 #include "module_ids.h"
 #include "module_state.h"
 #include "record_selection.h"
+#include "selection_dialog.h"
 
 namespace {
 
 constexpr UINT kDefineModeText = 349;
 constexpr UINT kAlterModeText = 350;
+constexpr UINT kMergeCriteriaTitle = 118;
 bool gWasOpen = false;
 
 // The designs of Define, Alter and report modes live only in memory: suspending the
@@ -62,6 +64,17 @@ void _INITCRITERIA(CRITERIA* criteria) {
   criteria->version = 0x0100;
   std::memset(criteria->sort, 0xFF, sizeof criteria->sort);
   criteria->directions = 7;
+}
+
+WORD _GETCRITERIA(HWND owner, LPCSTR path, CRITERIA* criteria) {
+  if (!path || !criteria || !openForCriteria(path)) return 0;
+  CRITERIA edited;
+  std::memcpy(&edited, criteria, sizeof edited);
+  auto* bytes = reinterpret_cast<uint8_t*>(&edited);
+  if (runSelectionDialog(owner, bytes + 2, edited.sort, &edited.directions, moduleText(kMergeCriteriaTitle).c_str()))
+    std::memcpy(criteria, &edited, sizeof edited);
+  closeForCriteria();
+  return 1;
 }
 
 HGLOBAL _PROCESSCRITERIA(LPCSTR path, const CRITERIA* criteria, DWORD* count) {
