@@ -1,5 +1,7 @@
 #include "gdi/dib.h"
 
+#include <w16/byte_io.h>
+
 #include <cstring>
 
 namespace w16::gdi {
@@ -14,22 +16,6 @@ constexpr uint32_t kPalette[20] = {
 };
 
 constexpr int kMaxSide = kMaxDibSide;
-
-struct Reader {
-  std::span<const uint8_t> bytes;
-  size_t at = 0;
-  bool ok = true;
-  uint32_t u(int n) {
-    if (at + size_t(n) > bytes.size()) {
-      ok = false;
-      return 0;
-    }
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v |= uint32_t(bytes[at + size_t(i)]) << (8 * i);
-    at += size_t(n);
-    return v;
-  }
-};
 
 }  // namespace
 
@@ -49,12 +35,16 @@ std::optional<Image> decode_dib(const BITMAPINFOHEADER& h, std::span<const uint8
     if (n > (size_t(1) << bpp)) n = size_t(1) << bpp;
     size_t entry = usage == DIB_PAL_COLORS ? 2 : (h.biSize == 12 ? 3 : 4);
     if (colors.size() < n * entry) return std::nullopt;
+    ByteReader r(colors);
     for (size_t i = 0; i < n; ++i) {
-      const uint8_t* e = colors.data() + i * entry;
-      if (usage == DIB_PAL_COLORS)
-        table.push_back(kPalette[(e[0] | e[1] << 8) % 20]);
-      else
-        table.push_back(uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0]);
+      if (usage == DIB_PAL_COLORS) {
+        table.push_back(kPalette[r.u16() % 20]);
+      } else {
+        // RGBQUAD or RGBTRIPLE: blue, green, red (and a reserved byte).
+        uint32_t blue = r.u8(), green = r.u8(), red = r.u8();
+        r.skip(entry - 3);
+        table.push_back(red << 16 | green << 8 | blue);
+      }
     }
     table.resize(size_t(1) << bpp, 0);
   }
@@ -96,27 +86,25 @@ std::optional<Image> decode_dib(const BITMAPINFOHEADER& h, std::span<const uint8
 //   then the colour table (4-byte RGBQUAD, or 3-byte RGBTRIPLE after a core header),
 //   then the rows, each padded to 4 bytes.
 std::optional<Image> decode_packed_dib(std::span<const uint8_t> bytes) {
-  Reader r{bytes};
+  ByteReader r(bytes);
   BITMAPINFOHEADER h{};
-  h.biSize = r.u(4);
+  h.biSize = r.u32();
   if (h.biSize == 12) {
-    h.biWidth = int16_t(r.u(2));
-    h.biHeight = int16_t(r.u(2));
-    h.biPlanes = WORD(r.u(2));
-    h.biBitCount = WORD(r.u(2));
+    h.biWidth = r.i16();
+    h.biHeight = r.i16();
+    h.biPlanes = r.u16();
+    h.biBitCount = r.u16();
   } else if (h.biSize >= 40) {
-    h.biWidth = int32_t(r.u(4));
-    h.biHeight = int32_t(r.u(4));
-    h.biPlanes = WORD(r.u(2));
-    h.biBitCount = WORD(r.u(2));
-    h.biCompression = r.u(4);
-    h.biSizeImage = r.u(4);
-    r.u(4);
-    r.u(4);
-    h.biClrUsed = r.u(4);
-    h.biClrImportant = r.u(4);
-    if (h.biSize > bytes.size()) return std::nullopt;
-    r.at = h.biSize;
+    h.biWidth = r.i32();
+    h.biHeight = r.i32();
+    h.biPlanes = r.u16();
+    h.biBitCount = r.u16();
+    h.biCompression = r.u32();
+    h.biSizeImage = r.u32();
+    r.skip(8);  // pixels per metre
+    h.biClrUsed = r.u32();
+    h.biClrImportant = r.u32();
+    if (!r.seek(h.biSize)) return std::nullopt;
   } else {
     return std::nullopt;
   }
@@ -127,20 +115,22 @@ std::optional<Image> decode_packed_dib(std::span<const uint8_t> bytes) {
     if (entries > 256) return std::nullopt;
   }
   size_t table_bytes = entries * (h.biSize == 12 ? 3 : 4);
-  if (r.at + table_bytes > bytes.size()) return std::nullopt;
-  auto colors = bytes.subspan(r.at, table_bytes);
-  auto bits = bytes.subspan(r.at + table_bytes);
+  std::span<const uint8_t> colors = r.span(table_bytes);
+  if (!r.ok) return std::nullopt;
+  auto bits = bytes.subspan(r.at);
   return decode_dib(h, colors, bits, DIB_RGB_COLORS);
 }
 
 std::optional<IconImage> decode_packed_icon(std::span<const uint8_t> bytes) {
   if (bytes.size() < 40) return std::nullopt;
-  Reader r{bytes};
-  uint32_t size = r.u(4);
-  int32_t w = int32_t(r.u(4));
-  int32_t h2 = int32_t(r.u(4));
-  r.u(2);
-  int bpp = int(r.u(2));
+  ByteReader r(bytes);
+  uint32_t size = r.u32();
+  int32_t w = r.i32();
+  int32_t h2 = r.i32();
+  r.skip(2);  // planes
+  int bpp = r.u16();
+  r.skip(16);  // compression, image size, pixels per metre across and down
+  uint32_t used = r.u32();
   if (size < 40 || size > bytes.size() || w <= 0 || h2 <= 0 || h2 % 2 || w > 256 || h2 > 512) return std::nullopt;
   int h = h2 / 2;
   // The XOR half is an ordinary DIB of half the height.
@@ -152,7 +142,6 @@ std::optional<IconImage> decode_packed_icon(std::span<const uint8_t> bytes) {
   if (!colour) return std::nullopt;
   size_t entries = 0;
   if (bpp <= 8) {
-    uint32_t used = uint32_t(bytes[32]) | uint32_t(bytes[33]) << 8 | uint32_t(bytes[34]) << 16 | uint32_t(bytes[35]) << 24;
     entries = used ? used : (size_t(1) << bpp);
   }
   size_t mask_at = size + entries * 4 + dib_stride(w, bpp) * size_t(h);

@@ -5,6 +5,7 @@
 #include "kernel/dos_path.h"
 #include "kernel/whole_file_save.h"
 
+#include <w16/byte_io.h>
 #include <w16/kernel_memory.h>
 
 #include <cstdio>
@@ -20,8 +21,18 @@ bool play_record(HDC dc, HGDIOBJ* table, UINT n, const uint8_t* rec, size_t byte
 
 namespace {
 
-uint32_t read32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
-uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+// A metafile: an 18-byte header
+//   u16 type (1 memory, 2 disk), u16 header size in words (9), u16 version,
+//   u32 size in words, u16 object count, u32 largest record in words, u16 unused,
+// then the records, each u32 size in words (6 bytes at least), u16 function, its
+// parameters; a record of function 0 ends the file.
+constexpr size_t kHeaderSize = 18;
+constexpr size_t kHeaderWords = kHeaderSize / 2;
+constexpr size_t kSizeAt = 6;
+constexpr size_t kObjectsAt = 10;
+constexpr size_t kRecordHead = 6;
+
+uint16_t object_count(const std::vector<uint8_t>& bytes) { return ByteReader(bytes, kObjectsAt).u16(); }
 
 std::optional<std::string> host_path(LPCSTR dos) {
   if (!dos || !*dos) return std::nullopt;
@@ -44,13 +55,15 @@ const std::vector<uint8_t>* bits_of(HMETAFILE mf) {
 // Walks the records of a checked metafile; `each` answers false to stop.
 template <typename Fn>
 bool walk(const std::vector<uint8_t>& bytes, Fn each) {
-  size_t at = size_t(read16(bytes.data() + 2)) * 2;
-  while (at + 6 <= bytes.size()) {
-    size_t size = size_t(read32(bytes.data() + at)) * 2;
-    uint16_t fn = read16(bytes.data() + at + 4);
+  ByteReader r(bytes, 2);
+  r.seek(size_t(r.u16()) * 2);
+  while (r.ok && r.left() >= kRecordHead) {
+    size_t at = r.at;
+    size_t size = size_t(r.u32()) * 2;
+    uint16_t fn = r.u16();
     if (fn == 0) return true;
     if (!each(bytes.data() + at, size)) return false;
-    at += size;
+    r.seek(at + size);
   }
   return true;
 }
@@ -58,16 +71,19 @@ bool walk(const std::vector<uint8_t>& bytes, Fn each) {
 }  // namespace
 
 bool meta_valid(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 18) return false;
-  uint16_t type = read16(bytes.data()), header = read16(bytes.data() + 2);
-  if ((type != 1 && type != 2) || header != 9) return false;
-  size_t at = 18;
+  if (bytes.size() < kHeaderSize) return false;
+  ByteReader r(bytes);
+  uint16_t type = r.u16(), header = r.u16();
+  if ((type != 1 && type != 2) || header != kHeaderWords) return false;
+  r.seek(kHeaderSize);
   while (true) {
-    if (at + 6 > bytes.size()) return false;
-    uint32_t words = read32(bytes.data() + at);
-    if (words < 3 || words > (bytes.size() - at) / 2) return false;
-    if (read16(bytes.data() + at + 4) == 0) return true;
-    at += size_t(words) * 2;
+    size_t at = r.at;
+    uint32_t words = r.u32();
+    uint16_t fn = r.u16();
+    if (!r.ok) return false;
+    if (words < kRecordHead / 2 || words > (bytes.size() - at) / 2) return false;
+    if (fn == 0) return true;
+    r.seek(at + size_t(words) * 2);
   }
 }
 
@@ -155,9 +171,9 @@ HMETAFILE SetMetaFileBits(HGLOBAL mem) {
   std::vector<uint8_t> bytes(p, p + size);
   GlobalUnlock(mem);
   // A block may be larger than the metafile it holds: the header's size counts.
-  if (bytes.size() >= 18) {
-    size_t words = read32(bytes.data() + 6);
-    if (words * 2 <= bytes.size() && words * 2 >= 18) bytes.resize(words * 2);
+  if (bytes.size() >= kHeaderSize) {
+    size_t words = w16::ByteReader(bytes, kSizeAt).u32();
+    if (words * 2 <= bytes.size() && words * 2 >= kHeaderSize) bytes.resize(words * 2);
   }
   if (!meta_valid(bytes)) return 0;
   GlobalFree(mem);
@@ -168,7 +184,7 @@ BOOL EnumMetaFile(HDC dc, HMETAFILE mf, MFENUMPROC proc, LPARAM data) {
   const std::vector<uint8_t>* src = bits_of(mf);
   if (!src || !proc || !get_dc(dc)) return FALSE;
   std::vector<uint8_t> bytes = *src;  // the procedure may delete the metafile
-  int objects = read16(bytes.data() + 10);
+  int objects = object_count(bytes);
   std::vector<HGDIOBJ> table(size_t(std::max(objects, 1)), 0);
   std::vector<uint32_t> aligned;  // records are word aligned in the bits; METARECORD wants more
   bool all = walk(bytes, [&](const uint8_t* rec, size_t size) {
@@ -194,7 +210,7 @@ void PlayMetaFileRecord(HDC dc, HANDLETABLE* table, METARECORD* record, UINT obj
 BOOL PlayMetaFile(HDC dc, HMETAFILE mf) {
   const std::vector<uint8_t>* src = bits_of(mf);
   if (!src || !get_dc(dc)) return FALSE;
-  int objects = read16(src->data() + 10);
+  int objects = object_count(*src);
   std::vector<HGDIOBJ> table(size_t(objects), 0);
   int saved = SaveDC(dc);
   walk(*src, [&](const uint8_t* rec, size_t size) {

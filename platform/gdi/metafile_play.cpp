@@ -4,6 +4,8 @@
 
 #include "gdi/gdi_internal.h"
 
+#include <w16/byte_io.h>
+
 #include <cstring>
 #include <span>
 
@@ -11,32 +13,41 @@ namespace w16::gdi {
 
 namespace {
 
-// A record's parameters; reads past the record answer 0 and mark the record bad.
+constexpr size_t kRecordHead = 6;  // u32 size in words, u16 function
+
+// A record's parameters, read by word index; reads past the record answer 0 and mark the
+// record bad.
 class Params {
  public:
-  Params(const uint8_t* rec, size_t bytes) : p_(rec + 6), n_(bytes >= 6 ? (bytes - 6) / 2 : 0) {}
-  size_t count() const { return n_; }
+  Params(const uint8_t* rec, size_t bytes)
+      : words_(bytes >= kRecordHead ? std::span<const uint8_t>(rec + kRecordHead, (bytes - kRecordHead) / 2 * 2)
+                                    : std::span<const uint8_t>()) {}
+  size_t count() const { return words_.size() / 2; }
   bool ok() const { return ok_; }
   int16_t s(size_t i) {
-    if (i >= n_) {
-      ok_ = false;
-      return 0;
-    }
-    return int16_t(p_[2 * i] | p_[2 * i + 1] << 8);
+    ByteReader r = at(i);
+    int16_t v = r.i16();
+    ok_ = ok_ && r.ok;
+    return v;
   }
   uint16_t u(size_t i) { return uint16_t(s(i)); }
   uint32_t u32(size_t i) { return uint32_t(u(i)) | uint32_t(u(i + 1)) << 16; }
   const uint8_t* bytes(size_t i, size_t n) {
-    if (i * 2 + n > n_ * 2) {
-      ok_ = false;
-      return nullptr;
-    }
-    return p_ + 2 * i;
+    ByteReader r = at(i);
+    const uint8_t* p = r.take(n);
+    ok_ = ok_ && r.ok;
+    return p;
   }
 
  private:
-  const uint8_t* p_;
-  size_t n_;
+  ByteReader at(size_t i) const {
+    ByteReader r(words_);
+    if (i > count()) r.ok = false;
+    else r.seek(2 * i);
+    return r;
+  }
+
+  std::span<const uint8_t> words_;
   bool ok_ = true;
 };
 
@@ -81,7 +92,7 @@ void blt(HDC dc, Params& p, bool stretch) {
 
 bool play_record(HDC dc, HGDIOBJ* table, UINT n, const uint8_t* rec, size_t bytes) {
   if (bytes < 6) return false;
-  uint16_t fn = uint16_t(rec[4] | rec[5] << 8);
+  uint16_t fn = ByteReader(std::span<const uint8_t>(rec, bytes), 4).u16();
   Params p(rec, bytes);
   switch (fn) {
     case META_SETBKCOLOR: SetBkColor(dc, p.u32(0)); break;

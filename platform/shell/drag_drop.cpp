@@ -1,13 +1,13 @@
 // Drag and drop: accepting files, the HDROP block and the drop from the host.
 #include "shell/drag_drop.h"
 
+#include <w16/byte_io.h>
 #include <w16/host_drop.h>
 #include <w16/kernel_memory.h>
 #include <w16/winuser.h>
 
 #include "kernel/codepage.h"
 #include "kernel/dos_path.h"
-#include "shell/byte_cursor.h"
 
 #include <cstring>
 #include <optional>
@@ -27,14 +27,14 @@ struct DropBlock {
 // Reads the block whole; empty when the handle is not a block or the bytes do not hold
 // a complete list. The views point into the locked block.
 std::optional<DropBlock> read_drop(const uint8_t* base, DWORD size) {
-  ByteReader r{{base, size}};
+  ByteReader r(std::span<const uint8_t>(base, size));
   DropBlock d;
   uint16_t names_at = r.u16();
   d.point.x = int16_t(r.u16());
   d.point.y = int16_t(r.u16());
   d.in_nonclient = r.u16() != 0;
   if (!r.ok || names_at < kNamesOffset || names_at > size) return std::nullopt;
-  r.at = names_at;
+  r.seek(names_at);
   while (r.ok) {
     std::string_view name = r.c_string();
     if (!r.ok) return std::nullopt;
@@ -74,10 +74,7 @@ HDROP make_drop_block(POINT client_point, bool in_nonclient, const std::vector<s
   w.u16(uint16_t(client_point.x));
   w.u16(uint16_t(client_point.y));
   w.u16(in_nonclient ? 1 : 0);
-  for (const std::string& name : names) {
-    w.text(name);
-    w.u8(0);
-  }
+  for (const std::string& name : names) w.c_string(name);
   w.u8(0);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, DWORD(w.bytes.size()));
   if (!block) return 0;

@@ -1,14 +1,11 @@
 #include "shell/session_protocol.h"
 
+#include <w16/byte_io.h>
 #include <w16/winuser.h>
 
-#include "shell/byte_cursor.h"
 #include "shell/session.h"
 
 namespace w16::session {
-
-using shell::ByteReader;
-using shell::ByteWriter;
 
 namespace {
 

@@ -1,99 +1,74 @@
 #include "user/dialog_template.h"
 
+#include <w16/byte_io.h>
+
 namespace w16::user {
 
 namespace {
 
-class Cursor {
- public:
-  explicit Cursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  bool byte(uint8_t& v) {
-    if (pos_ + 1 > bytes_.size()) return false;
-    v = bytes_[pos_++];
-    return true;
+// A name field: a NUL-terminated text, or 0xFF and a number.
+void read_name(ByteReader& r, std::string& text, WORD& id, bool& is_id) {
+  is_id = r.ok && r.left() > 0 && r.bytes[r.at] == 0xFF;
+  if (is_id) {
+    r.skip(1);
+    id = r.u16();
+  } else {
+    text = r.c_string();
   }
-  bool word(WORD& v) {
-    if (pos_ + 2 > bytes_.size()) return false;
-    v = WORD(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
-    pos_ += 2;
-    return true;
-  }
-  bool sword(int& v) {
-    WORD w;
-    if (!word(w)) return false;
-    v = int16_t(w);
-    return true;
-  }
-  bool dword(DWORD& v) {
-    WORD lo, hi;
-    if (!word(lo) || !word(hi)) return false;
-    v = DWORD(lo) | (DWORD(hi) << 16);
-    return true;
-  }
-  bool string(std::string& s) {
-    s.clear();
-    while (pos_ < bytes_.size()) {
-      char c = char(bytes_[pos_++]);
-      if (!c) return true;
-      s += c;
-    }
-    return false;
-  }
-  // A string, or 0xFF and a number.
-  bool name(std::string& s, WORD& id, bool& is_id) {
-    is_id = false;
-    if (pos_ < bytes_.size() && bytes_[pos_] == 0xFF) {
-      ++pos_;
-      is_id = true;
-      return word(id);
-    }
-    return string(s);
-  }
-
- private:
-  std::span<const uint8_t> bytes_;
-  size_t pos_ = 0;
-};
+}
 
 constexpr const char* kPredefined[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR",
                                        "COMBOBOX"};
 
 }  // namespace
 
+// A dialog template:
+//   u32 style, u8 item count, i16 x, y, cx, cy, name menu, text class, text caption,
+//   and with DS_SETFONT: u16 point size, text face;
+// then per item:
+//   i16 x, y, cx, cy, u16 id, u32 style, u8 class (0x80 + a predefined class, or the first
+//   byte of a class name text), name text, u8 extra count, that many bytes of creation data.
 bool parse_dialog_template(std::span<const uint8_t> bytes, DialogTemplate& out) {
-  Cursor c(bytes);
-  uint8_t count;
+  ByteReader r(bytes);
+  out.style = r.u32();
+  uint8_t count = r.u8();
+  out.x = r.i16();
+  out.y = r.i16();
+  out.cx = r.i16();
+  out.cy = r.i16();
   bool menu_is_id;
-  if (!c.dword(out.style) || !c.byte(count) || !c.sword(out.x) || !c.sword(out.y) ||
-      !c.sword(out.cx) || !c.sword(out.cy) || !c.name(out.menu, out.menu_id, menu_is_id) ||
-      !c.string(out.class_name) || !c.string(out.caption))
-    return false;
-  if (out.style & DS_SETFONT) {
-    if (!c.word(out.points) || !c.string(out.face)) return false;
+  read_name(r, out.menu, out.menu_id, menu_is_id);
+  out.class_name = r.c_string();
+  out.caption = r.c_string();
+  if (r.ok && (out.style & DS_SETFONT)) {
+    out.points = r.u16();
+    out.face = r.c_string();
   }
+  if (!r.ok) return false;
   out.items.clear();
   for (int i = 0; i < count; ++i) {
     DialogItemTemplate item;
-    uint8_t cls, extra;
-    if (!c.sword(item.x) || !c.sword(item.y) || !c.sword(item.cx) || !c.sword(item.cy) ||
-        !c.word(item.id) || !c.dword(item.style) || !c.byte(cls))
-      return false;
+    item.x = r.i16();
+    item.y = r.i16();
+    item.cx = r.i16();
+    item.cy = r.i16();
+    item.id = r.u16();
+    item.style = r.u32();
+    uint8_t cls = r.u8();
+    if (!r.ok) return false;
     if (cls & 0x80) {
       if (cls - 0x80u >= std::size(kPredefined)) return false;
       item.class_name = kPredefined[cls - 0x80];
     } else {
       // A class name: its first byte is already read.
-      std::string rest;
-      if (!c.string(rest)) return false;
-      item.class_name = std::string(1, char(cls)) + rest;
-      if (cls == 0) item.class_name.clear();
+      std::string_view rest = r.c_string();
+      item.class_name = cls == 0 ? std::string() : std::string(1, char(cls)).append(rest);
     }
-    if (!c.name(item.text, item.text_id, item.text_is_id) || !c.byte(extra)) return false;
+    read_name(r, item.text, item.text_id, item.text_is_id);
+    uint8_t extra = r.u8();
     // Extra creation data is skipped.
-    for (int k = 0; k < extra; ++k) {
-      uint8_t skip;
-      if (!c.byte(skip)) return false;
-    }
+    r.skip(extra);
+    if (!r.ok) return false;
     out.items.push_back(std::move(item));
   }
   return true;

@@ -2,6 +2,8 @@
 // window menus and system menus.
 #include "user/menu_data.h"
 
+#include <w16/byte_io.h>
+
 #include "kernel/handle_table.h"
 #include "kernel/resource_access.h"
 #include "user/menu_hooks.h"
@@ -55,27 +57,20 @@ bool set_item(MenuItem& it, UINT flags, UINT id, LPCSTR item) {
   return true;
 }
 
-// RT_MENU items, read field by field.
-bool parse_items(std::span<const uint8_t> b, size_t& pos, HMENU into, int depth) {
+// RT_MENU: a 4-byte header (version and header size), then the items, each
+//   u16 flags, u16 id (not for MF_POPUP), NUL-terminated text,
+// a popup's items following it; MF_END marks the last item of each level.
+bool parse_items(ByteReader& r, HMENU into, int depth) {
   if (depth > 16) return false;
   while (true) {
-    if (pos + 2 > b.size()) return false;
-    WORD flags = WORD(b[pos] | (b[pos + 1] << 8));
-    pos += 2;
-    WORD id = 0;
-    if (!(flags & MF_POPUP)) {
-      if (pos + 2 > b.size()) return false;
-      id = WORD(b[pos] | (b[pos + 1] << 8));
-      pos += 2;
-    }
-    std::string text;
-    while (pos < b.size() && b[pos]) text += char(b[pos++]);
-    if (pos >= b.size()) return false;
-    ++pos;
+    WORD flags = r.u16();
+    WORD id = flags & MF_POPUP ? 0 : r.u16();
+    std::string text(r.c_string());
+    if (!r.ok) return false;
     UINT item_flags = flags & ~MF_END;
     if (flags & MF_POPUP) {
       HMENU sub = CreatePopupMenu();
-      if (!parse_items(b, pos, sub, depth + 1)) {
+      if (!parse_items(r, sub, depth + 1)) {
         DestroyMenu(sub);
         return false;
       }
@@ -90,11 +85,12 @@ bool parse_items(std::span<const uint8_t> b, size_t& pos, HMENU into, int depth)
 }
 
 HMENU load_menu_bytes(std::span<const uint8_t> b) {
-  if (b.size() < 4) return 0;
-  size_t pos = 4;
+  constexpr size_t kHeaderSize = 4;
+  if (b.size() < kHeaderSize) return 0;
   HMENU m = CreateMenu();
-  if (b.size() == 4) return m;
-  if (!parse_items(b, pos, m, 0)) {
+  if (b.size() == kHeaderSize) return m;
+  ByteReader r(b, kHeaderSize);
+  if (!parse_items(r, m, 0)) {
     DestroyMenu(m);
     return 0;
   }
