@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <functional>
 
 namespace w16::gdi {
 
@@ -62,30 +61,39 @@ struct Ellipse {
         ra((double(box.right) - box.left) / 2), rb((double(box.bottom) - box.top) / 2) {}
 };
 
-// Pixels of the ellipse in box whose centre (x, y) passes keep.
-Region ellipse_filtered(const Rc& box, const std::function<bool(double, double)>& keep) {
+// The range of x (as [lo, hi]) on the row at height vy above the centre where
+// nx * x + ny * vy >= 0, x measured from the centre; lo > hi when there is none.
+struct Range {
+  double lo = -HUGE_VAL, hi = HUGE_VAL;
+  void keep(double nx, double ny, double vy) {
+    double c = ny * vy;
+    if (nx > 0) lo = std::max(lo, -c / nx);
+    else if (nx < 0) hi = std::min(hi, -c / nx);
+    else if (c < 0) hi = -HUGE_VAL;
+  }
+};
+
+// The row's x range (from the centre) inside the sector from `start` counterclockwise by
+// `sweep` (angles with y up), for a sweep of at most half a turn: the sector is where
+// both edges' half-planes meet.
+Range sector_range(double start, double sweep, double vy) {
+  double sx = std::cos(start), sy = std::sin(start);
+  double ex = std::cos(start + sweep), ey = std::sin(start + sweep);
+  Range r;
+  r.keep(-sy, sx, vy);  // left of the start edge
+  r.keep(ey, -ex, vy);  // right of the end edge
+  return r;
+}
+
+// The ellipse's pixels on each row, reduced row by row to what `within` leaves of the
+// span [left, right] (surface x of pixel centres).
+template <typename Within>
+Region ellipse_rows(const Rc& box, Within within) {
   Ellipse e(box);
   return rows(box.top, box.bottom, [&](double yc, std::vector<Span>& spans) {
     double w = half_width(e.ra, e.rb, yc - e.cy);
-    Span s;
-    if (w < 0 || !centre_span(e.cx - w, e.cx + w, s)) return;
-    int run = s.left;
-    for (int x = s.left; x < s.right; ++x) {
-      if (keep(x + 0.5, yc)) continue;
-      if (x > run) spans.push_back({run, x});
-      run = x + 1;
-    }
-    if (s.right > run) spans.push_back({run, s.right});
+    if (w >= 0) within(e.cx - w, e.cx + w, e.cx, -(yc - e.cy), spans);
   });
-}
-
-bool in_sweep(const ArcShape& arc, double px, double py) {
-  double cx = (double(arc.box.left) + arc.box.right) / 2, cy = (double(arc.box.top) + arc.box.bottom) / 2;
-  if (arc.sweep >= 2 * kPi) return true;
-  double a = std::atan2(-(py - cy), px - cx) - arc.start;
-  a = std::fmod(a, 2 * kPi);
-  if (a < 0) a += 2 * kPi;
-  return a <= arc.sweep;
 }
 
 }  // namespace
@@ -219,22 +227,41 @@ Region arc_ring_region(const ArcShape& arc, int ring_width) {
   Region ring = ring_width <= 1 ? boundary(ellipse_region(arc.box))
                                 : ellipse_region(arc.box) - ellipse_region(inner);
   if (arc.sweep >= 2 * kPi) return ring;
-  Region sector = ellipse_filtered(arc.box, [&](double x, double y) { return in_sweep(arc, x, y); });
-  return ring & sector;
+  return ring & pie_region(arc);
 }
 
+// Row by row, the pixels whose centres lie in the sector, found from the edges' lines
+// (never an angle per pixel). A sector of more than half a turn is the ellipse less the
+// inside of the other sector; the edges themselves belong to the pie.
 Region pie_region(const ArcShape& arc) {
-  return ellipse_filtered(arc.box, [&](double x, double y) { return in_sweep(arc, x, y); });
+  if (arc.sweep >= 2 * kPi) return ellipse_region(arc.box);
+  return ellipse_rows(arc.box, [&](double left, double right, double cx, double vy, std::vector<Span>& spans) {
+    if (arc.sweep <= kPi) {
+      Range r = sector_range(arc.start, arc.sweep, vy);
+      add_centre_span(std::max(left, cx + r.lo), std::min(right, cx + r.hi), spans);
+      return;
+    }
+    Range other = sector_range(arc.start + arc.sweep, 2 * kPi - arc.sweep, vy);
+    if (!(other.lo <= other.hi)) {
+      add_centre_span(left, right, spans);
+      return;
+    }
+    add_centre_span(left, std::min(right, cx + other.lo), spans);
+    add_centre_span(std::max(left, cx + other.hi), right, spans);
+  });
 }
 
 Region chord_region(const ArcShape& arc) {
   if (arc.sweep >= 2 * kPi) return ellipse_region(arc.box);
   PointD p = arc.p_start, q = arc.p_end;
-  return ellipse_filtered(arc.box, [&](double x, double y) {
-    // In y-up terms the counter-clockwise arc lies right of the chord from p to q.
-    double dx = q.x - p.x, dy = -(q.y - p.y);
-    double vx = x - p.x, vy = -(y - p.y);
-    return dx * vy - dy * vx <= 0;
+  double cx = (double(arc.box.left) + arc.box.right) / 2, cy = (double(arc.box.top) + arc.box.bottom) / 2;
+  // In y-up terms the counter-clockwise arc lies right of the chord from p to q:
+  // dx * (vy - py) - dy * (vx - px) <= 0, with p, q and v measured from the centre.
+  double dx = q.x - p.x, dy = -(q.y - p.y), px = p.x - cx, py = -(p.y - cy);
+  return ellipse_rows(arc.box, [&](double left, double right, double centre, double vy, std::vector<Span>& spans) {
+    Range r;
+    r.keep(dy, -dx, vy - py);  // dy * (vx - px) - dx * (vy - py) >= 0
+    add_centre_span(std::max(left, centre + px + r.lo), std::min(right, centre + px + r.hi), spans);
   });
 }
 

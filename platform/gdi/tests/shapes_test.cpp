@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <ostream>
 
@@ -344,6 +346,63 @@ TEST(Arcs, PieFillsItsSectorAndChordItsSegment) {
   EXPECT_EQ(d.at(12, 8), RGB(255, 255, 255)) << "the centre side of the chord";
   SelectObject(d.dc, old);
   SelectObject(c.dc, old);
+  DeleteObject(b);
+}
+
+// Pies and chords are made row by row from their edges' lines; a model that classifies
+// each pixel centre by its angle (and by its side of the chord) must agree but for
+// centres that lie on an edge, where rounding may go either way.
+TEST(Arcs, PiesAndChordsAgreeWithAPixelByPixelModel) {
+  const double kPi = 3.14159265358979323846;
+  uint32_t state = 7;
+  auto next = [&](int limit) {
+    state = state * 1103515245u + 12345u;
+    return int((state >> 8) % uint32_t(limit));
+  };
+  HBRUSH b = CreateSolidBrush(RGB(0, 0, 0));
+  for (int round = 0; round < 60; ++round) {
+    const bool chord = round % 2;
+    const int w = 8 + next(50), h = 8 + next(40);
+    const int x1 = next(w + 20) - 10, y1 = next(h + 20) - 10, x2 = next(w + 20) - 10, y2 = next(h + 20) - 10;
+    Canvas c(w, h);
+    HGDIOBJ old_brush = SelectObject(c.dc, b);
+    HGDIOBJ old_pen = SelectObject(c.dc, GetStockObject(NULL_PEN));
+    if (chord) Chord(c.dc, 0, 0, w, h, x1, y1, x2, y2);
+    else Pie(c.dc, 0, 0, w, h, x1, y1, x2, y2);
+    SelectObject(c.dc, old_pen);
+    SelectObject(c.dc, old_brush);
+    const double cx = w / 2.0, cy = h / 2.0, ra = w / 2.0, rb = h / 2.0;
+    auto angle = [&](double x, double y) { return std::atan2(-(y - cy), x - cx); };
+    double start = angle(x1, y1), end = angle(x2, y2);
+    double sweep = std::fmod(end - start, 2 * kPi);
+    if (sweep <= 1e-9) sweep += 2 * kPi;
+    auto meet = [&](double x, double y) {
+      double dx = x - cx, dy = y - cy;
+      if (dx == 0 && dy == 0) dx = 1;
+      double t = 1 / std::sqrt((dx / ra) * (dx / ra) + (dy / rb) * (dy / rb));
+      return std::pair{cx + dx * t, cy + dy * t};
+    };
+    auto [px, py] = meet(x1, y1);
+    auto [qx, qy] = meet(x2, y2);
+    int disagree = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        double u = x + 0.5, v = y + 0.5;
+        double ny = (v - cy) / rb, half = ny * ny < 1 ? ra * std::sqrt(1 - ny * ny) : -1;
+        bool inside = half >= 0 && u >= cx - half && u <= cx + half;
+        if (inside && chord) {
+          double dx = qx - px, dy = -(qy - py);
+          inside = dx * -(v - py) - dy * (u - px) <= 0;
+        } else if (inside) {
+          double a = std::fmod(angle(u, v) - start, 2 * kPi);
+          if (a < 0) a += 2 * kPi;
+          inside = a <= sweep;
+        }
+        if (inside != (c.at(x, y) == RGB(0, 0, 0))) ++disagree;
+      }
+    EXPECT_LE(disagree, 2) << (chord ? "chord " : "pie ") << w << "x" << h << " from " << x1 << "," << y1
+                           << " to " << x2 << "," << y2;
+  }
   DeleteObject(b);
 }
 
