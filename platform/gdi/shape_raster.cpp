@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace w16::gdi {
 
@@ -73,17 +75,20 @@ struct Range {
   }
 };
 
-// The row's x range (from the centre) inside the sector from `start` counterclockwise by
-// `sweep` (angles with y up), for a sweep of at most half a turn: the sector is where
-// both edges' half-planes meet.
-Range sector_range(double start, double sweep, double vy) {
-  double sx = std::cos(start), sy = std::sin(start);
-  double ex = std::cos(start + sweep), ey = std::sin(start + sweep);
-  Range r;
-  r.keep(-sy, sx, vy);  // left of the start edge
-  r.keep(ey, -ex, vy);  // right of the end edge
-  return r;
-}
+// The sector from `start` counterclockwise by `sweep` (angles with y up), for a sweep of at
+// most half a turn: where both edges' half-planes meet. `range` gives, for a row at height
+// vy above the centre, its x range (from the centre) inside the sector.
+struct Sector {
+  double sx, sy, ex, ey;
+  Sector(double start, double sweep)
+      : sx(std::cos(start)), sy(std::sin(start)), ex(std::cos(start + sweep)), ey(std::sin(start + sweep)) {}
+  Range range(double vy) const {
+    Range r;
+    r.keep(-sy, sx, vy);  // left of the start edge
+    r.keep(ey, -ex, vy);  // right of the end edge
+    return r;
+  }
+};
 
 // The ellipse's pixels on each row, reduced row by row to what `within` leaves of the
 // span [left, right] (surface x of pixel centres).
@@ -217,37 +222,128 @@ ArcShape arc_shape(const Rc& box, int x1, int y1, int x2, int y2) {
   return s;
 }
 
+namespace {
+
+bool empty(const Span& s) { return s.left >= s.right; }
+
+// Pixels [left, right) of each row of the ellipse in box, from the first row shown less one
+// to the last shown plus one (empty spans outside the ellipse), so each row can look at its
+// neighbours. Columns are not cut to the window here: a pixel at the window's edge is not
+// an edge of the ellipse.
+struct EllipseRows {
+  int top;
+  std::vector<Span> spans;
+  explicit EllipseRows(const Rc& box) : top(std::max(box.top, g_window.top) - 1) {
+    Ellipse e(box);
+    int bottom = std::min(box.bottom, g_window.bottom);
+    for (int y = top; y <= bottom; ++y) {
+      double w = y >= box.top && y < box.bottom ? half_width(e.ra, e.rb, y + 0.5 - e.cy) : -1;
+      Span s{0, 0};
+      if (w >= 0) s = {int(std::ceil(e.cx - w - 0.5)), int(std::floor(e.cx + w - 0.5)) + 1};
+      spans.push_back(s);
+    }
+  }
+  Span at(int y) const {
+    return y >= top && y < top + int(spans.size()) ? spans[size_t(y - top)] : Span{0, 0};
+  }
+};
+
+// What of the span lies outside the hole: up to two spans.
+void add_minus(const Span& s, const Span& hole, std::vector<Span>& out) {
+  if (empty(s)) return;
+  if (empty(hole) || hole.right <= s.left || hole.left >= s.right) {
+    out.push_back(s);
+    return;
+  }
+  if (s.left < hole.left) out.push_back({s.left, hole.left});
+  if (hole.right < s.right) out.push_back({hole.right, s.right});
+}
+
+// The sector of an arc, for rows: a sweep of at most half a turn is `inside`, a larger one
+// all but the inside of the other sector (its edges belong to the pie).
+struct SectorRows {
+  std::optional<Sector> inside, outside;
+  explicit SectorRows(const ArcShape& arc) {
+    if (arc.sweep <= kPi) inside.emplace(arc.start, arc.sweep);
+    else outside.emplace(arc.start + arc.sweep, 2 * kPi - arc.sweep);
+  }
+  // The pixels of the row at height vy above the centre cx that lie in the sector.
+  void spans(double cx, double vy, std::vector<Span>& out) const {
+    if (inside) {
+      Range r = inside->range(vy);
+      add_centre_span(cx + r.lo, cx + r.hi, out);
+      return;
+    }
+    Range other = outside->range(vy);
+    if (!(other.lo <= other.hi)) {
+      add_centre_span(-HUGE_VAL, HUGE_VAL, out);
+      return;
+    }
+    add_centre_span(-HUGE_VAL, cx + other.lo, out);
+    add_centre_span(cx + other.hi, HUGE_VAL, out);
+  }
+};
+
+// Each overlap of a span of a with a span of b (both at most two spans), cut to the window.
+void intersect(const std::vector<Span>& a, const std::vector<Span>& b, std::vector<Span>& out) {
+  for (const Span& p : a)
+    for (const Span& q : b) {
+      Span s{std::max({p.left, q.left, g_window.left}), std::min({p.right, q.right, g_window.right})};
+      if (!empty(s)) out.push_back(s);
+    }
+}
+
+const std::vector<Span> kEverything{{INT_MIN, INT_MAX}};
+
+}  // namespace
+
+// Row by row from the spans of the ellipse (and of the inner one), never through region
+// operations: a ring of one pixel is each row's pixels that are not inside all four
+// neighbours, a wider one the outer span less the inner; the sector comes from its edges'
+// lines, never from an angle per pixel.
 Region arc_ring_region(const ArcShape& arc, int ring_width) {
+  if (arc.box.empty()) return {};
   // A ring wider than the box leaves no inside; 64 bits hold every sum.
   auto inset = [&](int v, int64_t by) {
     return int(std::clamp<int64_t>(v + by, INT_MIN, INT_MAX));
   };
-  Rc inner{inset(arc.box.left, ring_width), inset(arc.box.top, ring_width),
-           inset(arc.box.right, -int64_t(ring_width)), inset(arc.box.bottom, -int64_t(ring_width))};
-  Region ring = ring_width <= 1 ? boundary(ellipse_region(arc.box))
-                                : ellipse_region(arc.box) - ellipse_region(inner);
-  if (arc.sweep >= 2 * kPi) return ring;
-  return ring & pie_region(arc);
+  Rc inner_box{inset(arc.box.left, ring_width), inset(arc.box.top, ring_width),
+               inset(arc.box.right, -int64_t(ring_width)), inset(arc.box.bottom, -int64_t(ring_width))};
+  EllipseRows outer(arc.box);
+  std::optional<EllipseRows> inner;
+  if (ring_width > 1 && !inner_box.empty()) inner.emplace(inner_box);
+  std::optional<SectorRows> sector;
+  if (arc.sweep < 2 * kPi) sector.emplace(arc);
+  Ellipse e(arc.box);
+  return rows(arc.box.top, arc.box.bottom, [&](double yc, std::vector<Span>& spans) {
+    int y = int(std::floor(yc));
+    Span row = outer.at(y);
+    std::vector<Span> ring;
+    if (ring_width <= 1) {
+      Span above = outer.at(y - 1), below = outer.at(y + 1);
+      Span core{std::max({row.left + 1, above.left, below.left}), std::min({row.right - 1, above.right, below.right})};
+      add_minus(row, core, ring);
+    } else {
+      add_minus(row, inner ? inner->at(y) : Span{0, 0}, ring);
+    }
+    if (!sector) {
+      intersect(ring, kEverything, spans);
+      return;
+    }
+    std::vector<Span> in_sector;
+    sector->spans(e.cx, -(yc - e.cy), in_sector);
+    intersect(ring, in_sector, spans);
+  });
 }
 
-// Row by row, the pixels whose centres lie in the sector, found from the edges' lines
-// (never an angle per pixel). A sector of more than half a turn is the ellipse less the
-// inside of the other sector; the edges themselves belong to the pie.
 Region pie_region(const ArcShape& arc) {
   if (arc.sweep >= 2 * kPi) return ellipse_region(arc.box);
+  SectorRows sector(arc);
   return ellipse_rows(arc.box, [&](double left, double right, double cx, double vy, std::vector<Span>& spans) {
-    if (arc.sweep <= kPi) {
-      Range r = sector_range(arc.start, arc.sweep, vy);
-      add_centre_span(std::max(left, cx + r.lo), std::min(right, cx + r.hi), spans);
-      return;
-    }
-    Range other = sector_range(arc.start + arc.sweep, 2 * kPi - arc.sweep, vy);
-    if (!(other.lo <= other.hi)) {
-      add_centre_span(left, right, spans);
-      return;
-    }
-    add_centre_span(left, std::min(right, cx + other.lo), spans);
-    add_centre_span(std::max(left, cx + other.hi), right, spans);
+    std::vector<Span> row, in_sector;
+    add_centre_span(left, right, row);
+    sector.spans(cx, vy, in_sector);
+    intersect(row, in_sector, spans);
   });
 }
 
