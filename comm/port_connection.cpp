@@ -49,12 +49,14 @@ int openPort(const DCB& block) {
 void disconnect() {
   ModuleState& m = moduleState();
   TermState& t = termState();
-  if (t.transfer_state > 0) t.transfer_state = 0;
+  abortTransfer();
   flushBoth(t.port_id);
   CloseComm(t.port_id);
   t.block.Id = BYTE(t.port_number);
   t.connected = t.carrier = t.online = false;
   t.online_ms = 0;
+  // No tick comes while disconnected: an ending transfer ends now.
+  if (t.transfer_state < 0) finishTransfer();
   saveCapture(true);
   if (!m.closing) {
     CheckMenuItem(m.menu, CMD_CONNECT, MF_BYCOMMAND | MF_UNCHECKED);
@@ -247,7 +249,12 @@ void takeInput() {
     COMSTAT status{};
     GetCommError(t.port_id, &status);
     if (status.cbInQue == 0) return;
-    int n = ReadComm(t.port_id, buffer, int(sizeof buffer));
+    int room = int(sizeof buffer);
+    const bool receiving = t.transfer_state > 0 && t.transfer_kind == TransferKind::kAsciiReceive;
+    // A transfer takes what fits in its buffer; the rest waits in the port's queue.
+    if (receiving) room = kTransferBufferSize - t.transfer_unread;
+    if (room <= 0) return;
+    int n = ReadComm(t.port_id, buffer, room);
     if (n < 0) {
       t.last_error = WORD(GetCommError(t.port_id, &status));
       t.last_events = GetCommEventMask(t.port_id, int(kAllEvents));
@@ -256,6 +263,13 @@ void takeInput() {
     if (n == 0) return;
     t.received_since_tick = true;
     putBytes(buffer, size_t(n));
+    if (receiving) {
+      for (int i = 0; i < n; ++i) {
+        t.transfer_buffer[t.transfer_write] = buffer[i];
+        t.transfer_write = (t.transfer_write + 1) % kTransferBufferSize;
+      }
+      t.transfer_unread += n;
+    }
   }
 }
 
@@ -275,12 +289,13 @@ void timerTick() {
     t.tick_running = false;
     return;
   }
-  if (!t.received_since_tick && t.transfer_state == -1) t.transfer_state = 0;
+  if (!t.received_since_tick && t.transfer_state == -1) finishTransfer();
   t.received_since_tick = false;
   if (t.transfer_state == 0 && t.repaint_countdown > 0) {
     if (--t.repaint_countdown == 0 && moduleState().screen)
       InvalidateRect(moduleState().screen, nullptr, FALSE);
   }
+  if (t.transfer_state != 0 && t.ascii_countdown > 0) --t.ascii_countdown;
   t.tick_running = false;
 }
 
@@ -303,7 +318,7 @@ UINT writePort(const char* bytes, int count) {
           TranslateMessage(&msg);
           DispatchMessage(&msg);
         }
-        if (transfer_at_start && t.transfer_state <= 0) return 0;
+        if (transfer_at_start && (t.transfer_state <= 0 || t.transfer_abort)) return 0;
         continue;
       }
       GetCommEventMask(t.port_id, int(kAllEvents));

@@ -247,6 +247,10 @@ void putBytes(const uint8_t* bytes, size_t count) {
   options.emulation = t.emulation;
   options.cr_adds_lf = t.settings.receive_adds_lf;
   options.strip_lf = t.settings.receive_strips_lf;
+  if (t.transfer_state != 0 && t.transfer_kind == TransferKind::kAsciiReceive) {
+    options.cr_adds_lf = t.settings.ascii_add_receive_lf != 0;
+    options.strip_lf = t.settings.ascii_strip_receive_lf != 0;
+  }
   options.connected = t.connected;
   OutputEffects effects = outputBytes(s, bytes, count, options);
   for (int i = 0; i < effects.beeps && i < 3; ++i) MessageBeep(0);

@@ -18,6 +18,12 @@ constexpr UINT kTimerId = 1;
 constexpr UINT kTickMilliseconds = 100;
 constexpr int kQueueSize = 2048;
 constexpr int kRepaintTicks = 15;
+constexpr int kTransferBufferSize = 138;
+
+// Transfer results (negative codes of the transfer record).
+constexpr int kErrorOpen = -602, kErrorFileWrite = -607, kErrorPortWrite = -615;
+
+enum class TransferKind { kNone, kAsciiSend, kAsciiReceive };
 
 struct ModuleState {
   HINSTANCE module_instance = 0;  // strings, menu, accelerators and dialogs
@@ -35,6 +41,7 @@ struct ModuleState {
   HWND strip = 0;
   bool strip_is_cancel = false;
   HWND palette = 0;
+  HWND pane = 0;  // the transfer pane while one runs
   HMENU menu = 0;
   WORD started = 0;
   bool closing = false;
@@ -59,6 +66,11 @@ struct TermState {
   int16_t repaint_countdown = 0;
   bool tick_running = false;
   int16_t transfer_state = 0;  // 0 none; above 0 running; -1 ending
+  TransferKind transfer_kind = TransferKind::kNone;
+  bool transfer_abort = false;
+  uint8_t transfer_buffer[kTransferBufferSize] = {};
+  int transfer_read = 0, transfer_write = 0, transfer_unread = 0;
+  int16_t ascii_countdown = 0;
   WORD last_error = 0;
   UINT last_events = 0;
   // Capture: 0 off, 1 on, -1 paused.
@@ -120,6 +132,17 @@ void captureCommand();
 void pauseCaptureCommand();
 bool saveCapture(bool ending);
 void appendCapture(const std::string& text);
+
+// Plain text transfers and the transfer pane (text_transfer.cpp).
+void transferCommand(bool receiving);  // commands 7225 and 7226
+int receiveAscii();
+int sendAscii();
+int pasteToModem();
+void abortTransfer();
+void finishTransfer();  // state 0, the pane gone, the main strip back
+
+// The terminal window's layout: the screen, and the pane above it while one exists.
+void layoutTerminal();
 
 // The settings dialogs (settings_dialogs.cpp).
 void runDialog(int id, DLGPROC procedure);

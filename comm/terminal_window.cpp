@@ -123,6 +123,8 @@ void sizeTerminal(HWND window, LPARAM lParam) {
   const ModuleState& m = moduleState();
   if (!lParam || !m.screen) return;
   InvalidateRect(window, nullptr, TRUE);
+  // The transfer pane is the top strip of 4 line heights (plain text) over the screen.
+  int pane_height = 0;
   HDC dc = GetDC(window);
   HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
   TEXTMETRIC tm{};
@@ -133,8 +135,12 @@ void sizeTerminal(HWND window, LPARAM lParam) {
   const int frame = GetSystemMetrics(SM_CXFRAME), scroll = GetSystemMetrics(SM_CXVSCROLL);
   const int width = std::min<int>(LOWORD(lParam), std::min(GetSystemMetrics(SM_CXSCREEN) + 2 * frame,
                                                            kColumns * char_width + scroll + 2 * frame));
-  const int height = std::min<int>(HIWORD(lParam), kScreenRows * line_height + scroll);
-  MoveWindow(m.screen, 0, 0, width, height, TRUE);
+  if (m.pane) {
+    pane_height = 4 * line_height;
+    MoveWindow(m.pane, 0, 0, LOWORD(lParam), pane_height, TRUE);
+  }
+  const int height = std::min<int>(HIWORD(lParam) - pane_height, kScreenRows * line_height + scroll);
+  MoveWindow(m.screen, 0, pane_height, width, std::max(height, 0), TRUE);
 }
 
 void initMenuPopup(HMENU popup, int position) {
@@ -179,7 +185,8 @@ void closeTerminal(HWND window) {
     SendMessage(window, WM_COMMAND, CMD_CONNECT, 0);
     _RESTORECURSOR(window);
   }
-  if (t.transfer_state > 0) t.transfer_state = -1;
+  abortTransfer();
+  if (t.transfer_state != 0 && !t.connected) finishTransfer();
   if (!IsIconic(window)) ShowWindow(window, SW_MINIMIZE);
   SendMessage(window, WM_COMMAND, CMD_ABORT, 0);
 }
@@ -245,6 +252,16 @@ void command(HWND window, UINT id) {
       if (!running && t.connected) runDialog(IDD_LOG_ON, DLGPROC(LOGONDLGPROC));
       InvalidateRect(window, nullptr, TRUE);
       break;
+    case CMD_RECEIVE:
+    case CMD_SEND:
+      transferCommand(id == CMD_RECEIVE);
+      break;
+    case CMD_PASTE:
+      pasteToModem();
+      break;
+    case CMD_ABORT:
+      abortTransfer();
+      break;
     case CMD_CAPTURE:
       captureCommand();
       break;
@@ -264,6 +281,14 @@ void command(HWND window, UINT id) {
 }
 
 }  // namespace
+
+void layoutTerminal() {
+  const ModuleState& m = moduleState();
+  if (!m.terminal || IsIconic(m.terminal)) return;
+  RECT client;
+  GetClientRect(m.terminal, &client);
+  sizeTerminal(m.terminal, MAKELONG(client.right, client.bottom));
+}
 
 int statusHeight() { return HIWORD(GetDialogBaseUnits()) * 10 / 8; }
 
@@ -441,9 +466,5 @@ LRESULT WTERMSTATUSPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 // The script pane does no more than a plain window until scripts are run.
 LRESULT SCRIPTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(window, message, wParam, lParam);
-}
-
-LRESULT XFERMSGWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, message, wParam, lParam);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -343,6 +344,93 @@ TEST_F(TerminalSuite, DialsHangsUpKeepsTheDialListAndCaptures) {
       saved.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     }
   EXPECT_EQ(saved, "captured line\r\n");
+}
+
+// Plain text both ways: a file sent line by line, what the host sends written to a file
+// (more than the transfer's buffer holds at once), the clipboard sent by Paste to Modem,
+// and a disconnect in the middle of a receive, after which the module may close.
+TEST_F(TerminalSuite, SendsAndReceivesPlainTextAndPastesToTheModem) {
+  ASSERT_TRUE(start());
+  RECT icon;
+  GetWindowRect(terminal(), &icon);
+  w16_host_double_click((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2, 1);
+  w16_host_pump();
+  frameInput([] { w16_host_key('N', W16_MOD_CTRL | W16_MOD_ALT); });
+  far_ = openRaw(link_);
+  ASSERT_GE(far_, 0);
+
+  const std::string drive_c = home_ + "/drive_c";
+  {
+    std::ofstream out(drive_c + "/send.txt", std::ios::binary);
+    out << "line one\r\nline two\r\n";
+  }
+  auto nameTheFile = [](const char* name) {
+    return [name](HWND box) {
+      for (HWND item = GetWindow(box, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT))
+        if (lstrcmpi(className(item).c_str(), "edit") == 0) SetWindowText(item, name);
+      SendMessage(box, WM_COMMAND, IDOK, 0);
+    };
+  };
+  answers_.push_back([](HWND) {
+    w16_host_key(VK_HOME, 0);
+    w16_host_key(VK_RETURN, 0);
+  });
+  answers_.push_back(nameTheFile("C:\\SEND.TXT"));
+  frameInput([] { w16_host_key(VK_PRIOR, W16_MOD_CTRL); });
+  ASSERT_GE(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[boxes_.size() - 2], "Send File");
+  EXPECT_EQ(readFar(20), "line one\r\nline two\r\n");
+  ticks(2);
+  EXPECT_NE(stripItem(CMD_ECHO), HWND(0)) << "the main strip is back after the send";
+
+  // The host's text is queued before the receive starts; 1500 bytes pass through the
+  // 138-byte buffer whole.
+  std::string sent;
+  for (int i = 0; i < 50; ++i) sent += "received line " + std::to_string(100 + i) + " of fifty.\r\n";
+  sent.resize(1500, '.');
+  answers_.push_back([](HWND) { w16_host_key(VK_RETURN, 0); });
+  answers_.push_back([this, sent, nameTheFile](HWND box) {
+    writeFar(sent);
+    nameTheFile("C:\\RECV.TXT")(box);
+  });
+  frameInput([] { w16_host_key(VK_NEXT, W16_MOD_CTRL); });
+  ticks(2);
+  std::ifstream in(drive_c + "/recv.txt", std::ios::binary);
+  const std::string received((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_EQ(received, sent);
+  EXPECT_EQ(sendApp(AM_QUERYCLOSE + 0, 0, 0) == 1 ? 1 : 0, 1) << "the receive has ended";
+
+  // Paste to Modem: the clipboard's text goes out and the clipboard is free meanwhile.
+  // (The close answer above disconnected; connect again: a new pseudo-terminal.)
+  frameInput([] { w16_host_key('N', W16_MOD_CTRL | W16_MOD_ALT); });
+  close(far_);
+  far_ = openRaw(link_);
+  ASSERT_GE(far_, 0);
+  ASSERT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 16);
+  std::strcpy(static_cast<char*>(GlobalLock(block)), "pasted\r");
+  GlobalUnlock(block);
+  SetClipboardData(CF_TEXT, block);
+  CloseClipboard();
+  SendMessage(terminal(), WM_COMMAND, CMD_PASTE, 0);
+  EXPECT_EQ(readFar(7), "pasted\r");
+  EXPECT_TRUE(OpenClipboard(0));
+  CloseClipboard();
+
+  // A disconnect in the middle of a receive ends it at once: no pane, the main strip, and
+  // the module agrees to close.
+  answers_.push_back([](HWND) { w16_host_key(VK_RETURN, 0); });
+  answers_.push_back([this, nameTheFile](HWND box) {
+    PostMessage(terminal(), WM_COMMAND, CMD_CONNECT, 0);
+    nameTheFile("C:\\CUT.TXT")(box);
+  });
+  frameInput([] { w16_host_key(VK_NEXT, W16_MOD_CTRL); });
+  EXPECT_EQ(GetWindow(terminal(), GW_CHILD), screen()) << "only the screen is left";
+  EXPECT_EQ(GetWindow(screen(), GW_HWNDNEXT), HWND(0));
+  EXPECT_NE(stripItem(CMD_ECHO), HWND(0));
+  EXPECT_EQ(sendApp(AM_QUERYCLOSE, 0, 0), 1);
 }
 
 }  // namespace
