@@ -94,7 +94,7 @@ LPARAM initModule(HINSTANCE frame_instance, ModuleInit* init) {
   ok = registerInnerClass() && ok;
 
   std::memset(init->title, 0, sizeof init->title);
-  std::strncpy(init->title, m.title, sizeof init->title - 1);
+  lstrcpyn(init->title, m.title, sizeof init->title);
 
   DBFIELDDEF* fields = fieldDefinitions();
   for (int i = 0; i < kFieldCount; ++i) {

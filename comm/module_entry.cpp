@@ -59,7 +59,7 @@ LPARAM initModule(HINSTANCE frame_instance, ModuleInit* init) {
   m.status_height = statusHeight();
 
   std::memset(init->title, 0, sizeof init->title);
-  std::strncpy(init->title, m.title, sizeof init->title - 1);
+  lstrcpyn(init->title, m.title, sizeof init->title);
   std::memcpy(m.data_directory, init->data_directory, sizeof m.data_directory);
   m.data_directory[sizeof m.data_directory - 1] = '\0';
   std::memcpy(m.program_directory, init->program_directory, sizeof m.program_directory);

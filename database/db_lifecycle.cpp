@@ -208,7 +208,7 @@ std::string databaseFile(const DBCONTEXT* c, const char* extension) {
 }
 
 std::string indexFileName(const DBCONTEXT* c, int i) {
-  char extension[8];
+  char extension[16];
   std::snprintf(extension, sizeof extension, ".NX%d", i);
   return databaseFile(c, extension);
 }

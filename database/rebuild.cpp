@@ -26,7 +26,7 @@ std::string file(const std::string& directory, const std::string& base, const ch
   return directory + base + extension;
 }
 std::string numbered(const char* pattern, int i) {
-  char extension[8];
+  char extension[16];
   std::snprintf(extension, sizeof extension, pattern, i);
   return extension;
 }

@@ -16,6 +16,13 @@ struct GlobalBlock {
 
 GlobalBlock allocate_block(size_t bytes);
 void free_block(HGLOBAL& handle, BYTE*& data);
+// The same for a block the holder reads as records of another type (a path, a field table).
+template <typename T>
+void free_block(HGLOBAL& handle, T*& data) {
+  BYTE* bytes = nullptr;
+  free_block(handle, bytes);
+  data = nullptr;
+}
 
 // Owns a block for the length of a call.
 class ScopedBlock {

@@ -183,7 +183,12 @@ WORD _DBKEYTOA(LPCVOID key, LPSTR text) {
     }
     int year, month, day;
     civil_date(int32_t(std::floor(value)), year, month, day);
-    std::snprintf(text, 9, "%04d%02d%02d", year, month, day);
+    // The range check above keeps the year to four digits; the wider buffer only keeps
+    // the compiler from assuming otherwise.
+    char digits[40];
+    std::snprintf(digits, sizeof digits, "%04d%02d%02d", year, month, day);
+    std::memcpy(text, digits, 8);
+    text[8] = 0;
     return DB_OK;
   }
   if (decimals > 59) decimals = 2;

@@ -29,9 +29,9 @@ WORD buffer_size_for(unsigned widths) {
 
 void release(DBTABLESLOT& slot) {
   free_removals(slot);
-  free_block(slot.pathBlock, reinterpret_cast<BYTE*&>(slot.path));
+  free_block(slot.pathBlock, slot.path);
   free_block(slot.bufferBlock, slot.buffer);
-  free_block(slot.fieldBlock, reinterpret_cast<BYTE*&>(slot.fields));
+  free_block(slot.fieldBlock, slot.fields);
   std::memset(&slot, 0, sizeof slot);
 }
 

@@ -187,7 +187,7 @@ bool save_document(ChartDocument& d, bool ask_name) {
   if (!d.own.block) return false;
   ChartApp& app = chart_app();
   char path[128] = {};
-  std::strncpy(path, d.own.path, sizeof d.own.path - 1);
+  lstrcpyn(path, d.own.path, sizeof d.own.path);
   if (ask_name || !path[0]) {
     static const char filter[] = "Chart Files (*.CHT)\0*.CHT\0";
     WORD index = 1;
@@ -205,9 +205,11 @@ bool save_document(ChartDocument& d, bool ask_name) {
     _FILEWRITEERROR(app.caption);
     return false;
   }
-  std::strncpy(d.own.path, path, sizeof d.own.path - 1);
+  std::memset(d.own.path, 0, sizeof d.own.path);
+  lstrcpyn(d.own.path, path, sizeof d.own.path);
   const char* name = std::max(std::strrchr(path, '\\'), std::strrchr(path, ':'));
-  std::strncpy(d.own.name, name ? name + 1 : path, sizeof d.own.name - 1);
+  std::memset(d.own.name, 0, sizeof d.own.name);
+  lstrcpyn(d.own.name, name ? name + 1 : path, sizeof d.own.name);
   set_window_text(d);
   d.changed = false;
   return true;

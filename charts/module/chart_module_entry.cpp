@@ -83,8 +83,7 @@ LPARAM start_module(HINSTANCE frame_instance, ModuleInit* init) {
   app.chart_format = RegisterClipboardFormat("Kaveldor Chart");
   app.table_format = RegisterClipboardFormat("Kaveldor Table");
   ok = ok && app.chart_format && app.table_format;
-  std::strncpy(init->title, app.class_name, sizeof init->title - 1);
-  init->title[sizeof init->title - 1] = '\0';
+  lstrcpyn(init->title, app.class_name, sizeof init->title);
   return ok ? 1 : 0;
 }
 

@@ -105,7 +105,8 @@ LPARAM refresh(ChartReference& r) {
   }
   free_chart(r);
   r.block = block;
-  std::strncpy(r.caption, chart_app().caption, sizeof r.caption - 1);
+  std::memset(r.caption, 0, sizeof r.caption);
+  lstrcpyn(r.caption, chart_app().caption, sizeof r.caption);
   return 1;
 }
 

@@ -242,15 +242,15 @@ bool copy_chart(ChartDocument& d) {
     LockedBlock out(clip);
     ChartReference r{};
     r.module_index = CHART_MODULE_INDEX;
-    std::strncpy(r.name, d.own.name, sizeof r.name - 1);
-    std::strncpy(r.path, d.own.path, sizeof r.path - 1);
+    lstrcpyn(r.name, d.own.name, sizeof r.name);
+    lstrcpyn(r.path, d.own.path, sizeof r.path);
     r.rect[2] = r.rect[3] = 100;
     r.link_state = 1;
     r.chart_width = static_cast<WORD>(d.client_width);
     r.chart_height = static_cast<WORD>(d.client_height);
     r.layout_width = d.client_width;
     r.layout_height = d.client_height;
-    std::strncpy(r.caption, app.caption, sizeof r.caption - 1);
+    lstrcpyn(r.caption, app.caption, sizeof r.caption);
     r.size = static_cast<WORD>(total);
     uint8_t* p = out.bytes().data();
     std::memcpy(p, &r, sizeof r);
@@ -431,7 +431,8 @@ extern "C" LRESULT CHARTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM
       if (!made) return -1;
       made->window = window;
       made->own.module_index = CHART_MODULE_INDEX;
-      std::strncpy(made->own.caption, app.caption, sizeof made->own.caption - 1);
+      std::memset(made->own.caption, 0, sizeof made->own.caption);
+      lstrcpyn(made->own.caption, app.caption, sizeof made->own.caption);
       make_faces(*made);
       load_mark();
       title_untitled(*made);

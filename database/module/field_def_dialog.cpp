@@ -66,7 +66,7 @@ FIELDOBJ* editedField() { return objectField(layoutState().target); }
 
 uint8_t chosenType(HWND dialog) {
   const LRESULT i = SendDlgItemMessage(dialog, IDC_FIELD_TYPE, CB_GETCURSEL, 0, 0);
-  return i >= 0 && i < kTypes ? uint8_t(i) : kCharacter;
+  return i >= 0 && i < kTypes ? uint8_t(i) : uint8_t(kCharacter);
 }
 
 Entry readEntry(HWND dialog) {
@@ -153,7 +153,7 @@ void initDialog(HWND dialog, FieldDialog& d) {
   const DBFIELDDEF* def = fieldDef(field->fieldNumber);
   Previous& p = d.previous;
   p.name = fieldName(def);
-  p.type = def ? typeOfLetter(def->type) : kCharacter;
+  p.type = def ? typeOfLetter(def->type) : uint8_t(kCharacter);
   p.size = def ? def->width : 10;
   p.decimals = def ? def->decimals : 0;
   const char* q = qualifierText(field);

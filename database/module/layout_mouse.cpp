@@ -54,7 +54,7 @@ void repaint(HWND window) {
 }
 
 // The height a new field's object gets: one line and a half, or the lines of a memo.
-int fieldObjectHeight(bool memo, int lines) {
+[[maybe_unused]] int fieldObjectHeight(bool memo, int lines) {
   const LayoutEditState& s = layoutState();
   if (memo) return s.lineHeight / 2 + lines * s.lineHeight + 2;
   return s.lineHeight + s.lineHeight / 2 + pixelTwips();

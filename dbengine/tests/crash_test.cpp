@@ -152,7 +152,9 @@ void check_files(const Files& files, const Promise& promise) {
     const int version = std::stoi(std::string(rec + 8, 6));
     ASSERT_EQ(stored_id, id);
     ASSERT_EQ(std::string(rec + 14, 12), name_key(id));
-    if (id <= promise.count) ASSERT_GE(version, promise.versions.at(id)) << id;
+    if (id <= promise.count) {
+      ASSERT_GE(version, promise.versions.at(id)) << id;
+    }
     ASSERT_EQ(_DBGETM(memo, rec + 26, text, slots.memos), DB_OK) << id;
     ASSERT_EQ(std::string(text), version ? memo_text(id, version) : "") << id << " record " << std::string(rec, kImage);
   }
@@ -230,7 +232,7 @@ constexpr int kMoveTable = 1500;
 constexpr size_t kMoveImage = 8 + 10;
 
 std::string move_image(int id) {
-  char text[kMoveImage + 1];
+  char text[32];
   std::snprintf(text, sizeof text, "%8d%-10s", id, ("r" + std::to_string(id)).c_str());
   return std::string(text, kMoveImage);
 }

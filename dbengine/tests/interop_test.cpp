@@ -106,9 +106,13 @@ TEST(Interop, ToolsReadTablesAndMemosWeWrite) {
     std::memcpy(image + 22, r.date, 8);
     image[30] = r.lent;
     std::memset(image + 31, ' ', 10);
-    if (!r.review.empty()) ASSERT_EQ(_DBPUTM(memo, r.review.c_str(), image + 31, slots.memos), DB_OK);
+    if (!r.review.empty()) {
+      ASSERT_EQ(_DBPUTM(memo, r.review.c_str(), image + 31, slots.memos), DB_OK);
+    }
     ASSERT_EQ(_DBPUTR(table, ++n, image, slots.tables), DB_OK);
-    if (r.del) ASSERT_EQ(_DBDELETE(table, n, slots.tables), DB_OK);
+    if (r.del) {
+      ASSERT_EQ(_DBDELETE(table, n, slots.tables), DB_OK);
+    }
   }
   ASSERT_EQ(_DBCLOSE(table, slots.tables), DB_OK);
   ASSERT_EQ(_DBMCLOSE(memo, slots.memos), DB_OK);
@@ -214,7 +218,9 @@ TEST(Interop, XBaseWalksIndexesWeBuild) {
       std::string key = "N" + std::to_string(random() % 700);  // duplicates
       key.resize(size_t(shape.length), ' ');
       ASSERT_EQ(_DBAKEY(index, key.data(), DWORD(i), slots.indexes), DB_OK);
-      if (i % 97 == 0) ASSERT_EQ(_DBIFLSH(index, slots.indexes), DB_OK);
+      if (i % 97 == 0) {
+        ASSERT_EQ(_DBIFLSH(index, slots.indexes), DB_OK);
+      }
     }
     std::vector<std::string> ours;
     char key[101];

@@ -145,7 +145,9 @@ TEST_F(IndexTest, SearchStopsAtTheNextGreaterKey) {
   for (const auto& c : cases) {
     DWORD record = 0;
     EXPECT_EQ(find(c.key, record), c.rc) << c.key;
-    if (c.rc != DB_EOF) EXPECT_EQ(record, c.record) << c.key;
+    if (c.rc != DB_EOF) {
+      EXPECT_EQ(record, c.record) << c.key;
+    }
   }
   DWORD record;
   char k[11];
@@ -210,15 +212,20 @@ TEST_F(IndexTest, StepsAcrossDuplicatesOverPageBoundaries) {
   ASSERT_EQ(forward.size(), 40u);
   for (size_t i = 1; i < forward.size(); ++i) {
     ASSERT_LE(forward[i - 1].first, forward[i].first);
-    if (forward[i - 1].first == forward[i].first) ASSERT_LT(forward[i - 1].second, forward[i].second);
+    if (forward[i - 1].first == forward[i].first) {
+      ASSERT_LT(forward[i - 1].second, forward[i].second);
+    }
   }
   Walk backward = walk(true);
   EXPECT_EQ(last_step, DB_BOF);
   std::reverse(backward.begin(), backward.end());
   EXPECT_EQ(backward, forward);
   // Removing one of the duplicates finds it in whichever page it lies.
-  for (DWORD r = 1; r <= 40; r += 1)
-    if (r % 3) EXPECT_EQ(remove("SAME", r), DB_OK) << r;
+  for (DWORD r = 1; r <= 40; r += 1) {
+    if (r % 3) {
+      EXPECT_EQ(remove("SAME", r), DB_OK) << r;
+    }
+  }
   EXPECT_EQ(walk().size(), 13u);
   EXPECT_EQ(remove("SAME", 1), DB_NOTFOUND);
 }
@@ -263,7 +270,9 @@ TEST_F(IndexTest, MatchesAnOrderedModel) {
         add(text, record);
         model.emplace(key(text).substr(0, text.size()), record);
       }
-      if (step % 500 == 250) ASSERT_EQ(_DBIFLSH(h, slots.indexes), DB_OK);
+      if (step % 500 == 250) {
+        ASSERT_EQ(_DBIFLSH(h, slots.indexes), DB_OK);
+      }
       if (step % 1000 == 999) reopen();
     }
     Walk expected(model.begin(), model.end());

@@ -40,7 +40,7 @@ class TableTest : public testing::Test {
   }
 
   static std::string record_image(int i) {
-    char text[19];
+    char text[32];
     std::snprintf(text, sizeof text, "%-10s%8.2f", ("name" + std::to_string(i)).c_str(), i + 0.5);
     return text;
   }

@@ -24,7 +24,7 @@ namespace {
 constexpr size_t kImage = 8 + 10;
 
 std::string image(int id) {
-  char text[kImage + 1];
+  char text[32];
   std::snprintf(text, sizeof text, "%8d%-10s", id, ("tag" + std::to_string(id % 977)).c_str());
   return std::string(text, kImage);
 }

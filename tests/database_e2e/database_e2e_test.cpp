@@ -146,7 +146,7 @@ std::string storedDate(const std::string& typed) {
   int m = 0, d = 0, y = 0;
   std::sscanf(typed.c_str(), "%d/%d/%d", &m, &d, &y);
   if (y < 100) y += 1900;
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
   return text;
 }
