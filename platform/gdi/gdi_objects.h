@@ -3,7 +3,7 @@
 // handle of one kind handed to a call for another simply fails.
 #pragma once
 
-#include "gdi/region.h"
+#include "gdi/region_bands.h"
 
 #include <w16/wingdi.h>
 

@@ -3,7 +3,7 @@
 #include "gdi/metafile.h"
 
 #include "kernel/dos_path.h"
-#include "kernel/whole_file_save.h"
+#include "kernel/host_file_save.h"
 
 #include <w16/byte_io.h>
 #include <w16/kernel_memory.h>

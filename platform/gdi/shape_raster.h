@@ -5,7 +5,7 @@
 // Windows does.
 #pragma once
 
-#include "gdi/region.h"
+#include "gdi/region_bands.h"
 
 #include <vector>
 

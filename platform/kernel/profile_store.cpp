@@ -5,7 +5,7 @@
 
 #include "kernel/file_stamp.h"
 #include "kernel/folder_lock.h"
-#include "kernel/whole_file_save.h"
+#include "kernel/host_file_save.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,7 +8,7 @@
 #include "codepage.h"
 #include "host/session_pump.h"
 #include "dos_path.h"
-#include "module_loader.h"
+#include "kernel/library_loading.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <w16/wingdi.h>
 
 #include "gdi/gdi_internal.h"
-#include "user/region.h"
+#include "user/rect_region.h"
 
 namespace w16::user {
 

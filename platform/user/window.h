@@ -10,7 +10,7 @@
 
 #include <w16/winuser.h>
 
-#include "user/region.h"
+#include "user/rect_region.h"
 
 #include <cairo.h>
 

@@ -25,7 +25,7 @@
 #include "dos_path.h"
 #include "elf_needed.h"
 #include "handle_table.h"
-#include "module_loader.h"
+#include "kernel/library_loading.h"
 #include "module_registry.h"
 #include "table_registry.h"
 

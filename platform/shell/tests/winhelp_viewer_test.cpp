@@ -4,7 +4,7 @@
 #include <w16/host.h>
 #include <w16/windows.h>
 
-#include "shell/help_viewer.h"
+#include "shell/winhelp_viewer.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "kernel/whole_file_save.h"
+#include "kernel/host_file_save.h"
 
 #include "kernel/file_faults.h"
 

@@ -1,4 +1,5 @@
-#include "user/region.h"
+// The window manager's rectangle sets: union, intersection and difference of non-overlapping rectangles.
+#include "user/rect_region.h"
 
 namespace w16::user {
 

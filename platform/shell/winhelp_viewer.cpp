@@ -2,7 +2,7 @@
 //
 // Each window that asks for a file holds its viewer until it sends HELP_QUIT; the viewer
 // closes when the last holder lets go (or is itself gone), or when it is closed.
-#include "shell/help_viewer.h"
+#include "shell/winhelp_viewer.h"
 
 #include <w16/winhelp.h>
 #include <w16/windows.h>

@@ -1,4 +1,5 @@
-#include "gdi/region.h"
+// The band engine behind GDI regions: building, combining and testing sorted rectangle bands.
+#include "gdi/region_bands.h"
 
 #include <w16/wingdi.h>
 
