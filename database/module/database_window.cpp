@@ -27,6 +27,7 @@
 #include "record_access.h"
 #include "record_dialogs.h"
 #include "record_entry.h"
+#include "selection_commands.h"
 #include "rulers.h"
 #include "window_procs.h"
 
@@ -267,6 +268,26 @@ void unremoveCommand() {
     showMoved();
   }
   showCoreMessages();
+}
+
+void recordsChangedBySelection(int command) {
+  DBCONTEXT* c = context();
+  const bool restore = command == CMD_UNREMOVE_RECORDS;
+  if (restore ? c->active >= c->total : c->active == 0) return;
+  uint32_t current = c->currentRecord;
+  if (!removeRecordsCommand(restore)) return;
+  showCoreMessages();
+  if (c->active == 0) {
+    recordEntry().adding = true;
+    newRecordValues();
+    recordEntry().unchanged = true;
+    updateNavigationBits();
+    repaintStatus();
+    return;
+  }
+  uint8_t removed = 0;
+  if (gotoRecord(c, current, &removed) != 0 || removed) firstRecord(c);
+  showMoved();
 }
 
 void purgeCommand() {
@@ -650,6 +671,10 @@ void runCommand(HWND window, UINT command) {
       break;
     case CMD_UNREMOVE_LAST:
       if (databaseOpen() && !m.report_mode && entry) unremoveCommand();
+      break;
+    case CMD_REMOVE_RECORDS:
+    case CMD_UNREMOVE_RECORDS:
+      if (databaseOpen() && !m.report_mode && !m.define_mode && entry && saved()) recordsChangedBySelection(command);
       break;
     case CMD_ALTER: alterCommand(); break;
     case CMD_SET_INDEX:

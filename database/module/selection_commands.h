@@ -1,0 +1,16 @@
+// Remove Records and Unremove Records: records chosen by a selection are removed or
+// restored together.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "db_context.h"
+
+// Removes (restore false) or restores the listed records; the current index is kept.
+// The number of records changed.
+uint32_t changeListedRecords(DBCONTEXT* c, std::span<const uint32_t> records, bool restore);
+
+// The commands: the selection dialog, then the change. false when nothing was changed
+// (Cancel, no memory, or no record selected, which is said with a message).
+bool removeRecordsCommand(bool restore);
