@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../../tests/sample_database.h"
+#include "kdf_file.h"
 #include "module_state.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +146,58 @@ TEST_F(CriteriaExports, ByOrdinalAsAnIndependentReaderSelects) {
   bool handed = false;
   EXPECT_TRUE(processed(criteria, &handed).empty());
   EXPECT_TRUE(handed);
+}
+
+// Another database selected while the module has its own open: the module's record,
+// index and files are as they were afterwards.
+TEST_F(CriteriaExports, AnotherDatabaseLeavesTheOpenOneAsItWas) {
+  std::string other = path.substr(0, path.size() - std::strlen("PEOPLE.KDF")) + "OTHER.KDF";
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(addField(kCharacter, "CODE", "", 5, rectOf(100, 100, 1500, 300), 0), 0);
+  recomputeRecordOffsets();
+  ASSERT_EQ(createDatabase(&c, other), 0);
+  closeDatabase(&c);
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&c, other), 0);
+  for (const char* code : {"B", "A", "C"}) {
+    std::memset(recordBuffer(&c), ' ', c.recordLength);
+    std::memcpy(recordBuffer(&c) + findFieldByName("CODE")->recordOffset, code, 1);
+    ASSERT_EQ(writeRecord(&c, 1), 0);
+  }
+  closeDatabase(&c);
+  // The index in use is kept in the definition when the database closes: keep it there
+  // first, so that the files hold what the module would write.
+  reopen();
+  ASSERT_EQ(setCurrentIndex(&c, 2), 0);
+  reopen();
+  ASSERT_EQ(setCurrentIndex(&c, 2), 0);
+  uint8_t removed = 0;
+  ASSERT_EQ(gotoRecord(&c, 4, &removed), 0);
+  auto people = [&] {
+    std::string all;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().stem() == "people" || entry.path().stem() == "PEOPLE") all += fileBytes(entry.path().string());
+    return all;
+  };
+  const std::string before = people();
+
+  CRITERIA criteria;
+  _INITCRITERIA(&criteria);
+  criteria.sort[0] = 0;  // CODE
+  DWORD count = 0;
+  HGLOBAL list = _PROCESSCRITERIA(other.c_str(), &criteria, &count);
+  ASSERT_NE(list, 0);
+  ASSERT_EQ(count, 3u);
+  auto* entries = static_cast<const uint32_t*>(GlobalLock(list));
+  EXPECT_EQ(std::vector<uint32_t>(entries, entries + count), (std::vector<uint32_t>{2, 1, 3}));
+  GlobalUnlock(list);
+  _DESTROYRECORDLIST(list);
+
+  EXPECT_NE(findFieldByName("NAME"), nullptr);
+  EXPECT_EQ(c.currentIndex, 2);
+  EXPECT_EQ(c.currentRecord, 4u);
+  EXPECT_EQ(c.total, 8u);
+  EXPECT_TRUE(people() == before);
 }
 
 TEST_F(CriteriaExports, RefusedWhileTheModuleDefinesAndTheBlockIsUntouched) {
