@@ -560,4 +560,54 @@ TEST_F(DatabaseEndToEnd, AutoloadStripEndsAndExitWithAnEdit) {
   EXPECT_NE(records().find("dbf|0|Cyd|0.0|1993-02-28|"), std::string::npos) << records();
 }
 
+// Remove Records (Ctrl+R) by a formula removes exactly the records it selects, as the
+// tools read the table; Unremove Records (Ctrl+U) with no formula restores them all.
+TEST_F(DatabaseEndToEnd, RemoveAndUnremoveRecordsByFormula) {
+  startFrame();
+  HWND window = openModule();
+  ASSERT_NE(window, 0);
+  defineByKeyboard();
+  g_answers.boxes.clear();
+  const std::vector<Person> people = twentyPeople();
+  for (size_t i = 0; i < people.size(); ++i) {
+    type(people[i].name);
+    key(VK_TAB);
+    type(people[i].amount);
+    if (i + 1 < people.size()) key('A', W16_MOD_CTRL);
+  }
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  openPeople();
+
+  std::string title;
+  g_answers.dialogs.push_back([&](HWND d) {
+    char text[80] = {};
+    GetWindowText(d, text, sizeof text);
+    title = text;
+    SetDlgItemText(d, 226, "AMOUNT > 25");
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  key('R', W16_MOD_CTRL);
+  EXPECT_EQ(title, "Remove Records");
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  std::string read = records();
+  for (size_t i = 0; i < people.size(); ++i) {
+    const std::string removed = (std::atof(people[i].amount.c_str()) > 25 ? "dbf|1|" : "dbf|0|") + people[i].name + "|";
+    EXPECT_NE(read.find(removed), std::string::npos) << removed << "\n" << read;
+  }
+
+  openPeople();
+  g_answers.dialogs.push_back([&](HWND d) {
+    char text[80] = {};
+    GetWindowText(d, text, sizeof text);
+    title = text;
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  key('U', W16_MOD_CTRL);
+  EXPECT_EQ(title, "Unremove Records");
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  read = records();
+  EXPECT_EQ(read.find("dbf|1|"), std::string::npos) << read;
+  EXPECT_EQ(std::count(read.begin(), read.end(), '\n'), 40) << read;
+}
+
 }  // namespace
