@@ -433,4 +433,63 @@ TEST_F(TerminalSuite, SendsAndReceivesPlainTextAndPastesToTheModem) {
   EXPECT_EQ(sendApp(AM_QUERYCLOSE, 0, 0), 1);
 }
 
+// The keys as the far end reads them, under each emulation and with the line-feed and
+// duplex options.
+TEST_F(TerminalSuite, KeysReachTheFarEndAsEachEmulationSendsThem) {
+  ASSERT_TRUE(start());
+  RECT icon;
+  GetWindowRect(terminal(), &icon);
+  w16_host_double_click((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2, 1);
+  w16_host_pump();
+  frameInput([] { w16_host_key('N', W16_MOD_CTRL | W16_MOD_ALT); });
+  far_ = openRaw(link_);
+  ASSERT_GE(far_, 0);
+
+  struct Key {
+    UINT vk, modifiers;
+  };
+  struct Case {
+    char emulation;  // the radio's mnemonic in Terminal Setup
+    std::vector<Key> keys;
+    std::string sent;
+  };
+  const std::vector<Case> cases = {
+      {'A', {{VK_BACK, 0}, {VK_UP, 0}, {VK_LEFT, 0}, {'1', W16_MOD_ALT}}, "\b\033[A\033[D"},
+      {'T', {{VK_BACK, 0}, {VK_UP, 0}, {VK_DOWN, 0}, {'Z', W16_MOD_SHIFT}}, "\bZ"},
+      {'V',
+       {{VK_BACK, 0}, {VK_RIGHT, 0}, {VK_DOWN, 0}, {'1', W16_MOD_ALT}, {'0', W16_MOD_ALT},
+        {'1', W16_MOD_CTRL | W16_MOD_ALT}, {'8', W16_MOD_CTRL | W16_MOD_ALT}},
+       "\x7f\033[C\033[B\033Oq\033Op\033OP\033OM"},
+  };
+  for (const Case& c : cases) {
+    answers_.push_back([e = c.emulation](HWND) {
+      w16_host_key(UINT(e), W16_MOD_ALT);
+      w16_host_key(VK_RETURN, 0);
+    });
+    frameInput([] { w16_host_key('T', W16_MOD_CTRL | W16_MOD_ALT); });
+    SetFocus(screen());
+    frameInput([&] {
+      for (const Key& k : c.keys) w16_host_key(k.vk, k.modifiers);
+    });
+    EXPECT_EQ(readFar(c.sent.size()), c.sent) << "emulation " << c.emulation;
+  }
+
+  // Transmit "Add Linefeeds": a typed CR goes out with a line feed.
+  answers_.push_back([](HWND) {
+    w16_host_key('D', W16_MOD_ALT);
+    w16_host_key(VK_RETURN, 0);
+  });
+  frameInput([] { w16_host_key('M', W16_MOD_CTRL | W16_MOD_ALT); });
+  SetFocus(screen());
+  frameInput([] { w16_host_key(VK_RETURN, 0); });
+  EXPECT_EQ(readFar(2), "\r\n");
+
+  // Half duplex (the Echo button): what is typed also shows on the screen.
+  SendMessage(terminal(), WM_COMMAND, CMD_ECHO, 0);
+  SetFocus(screen());
+  frameInput([] { w16_host_type("echoed"); });
+  EXPECT_EQ(readFar(6), "echoed");
+  EXPECT_NE(copiedScreen().find("echoed"), std::string::npos);
+}
+
 }  // namespace
