@@ -12,7 +12,7 @@ std::string documentNotice() {
   return notice;
 }
 
-void writeDocumentHeader(ByteWriter& w, std::string_view typeName) {
+void writeDocumentHeader(w16::ByteWriter& w, std::string_view typeName) {
   w.u32(0);
   w.u16(uint16_t(kDocumentHeaderBytes));
   w.padded(typeName, kTypeNameBytes);

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "byte_cursor.h"
+#include <w16/byte_io.h>
 
 constexpr size_t kDocumentHeaderBytes = 106;
 constexpr size_t kTypeNameOffset = 6;
@@ -24,7 +24,7 @@ constexpr std::string_view kDefinitionTypeName = "KAVELDOR DB DEFINITION";
 constexpr std::string_view kReportTypeName = "KAVELDOR RP DEFINITION";
 constexpr std::string_view kListViewTypeName = "KAVELDOR LV DEFINITION";
 
-void writeDocumentHeader(ByteWriter& w, std::string_view typeName);
+void writeDocumentHeader(w16::ByteWriter& w, std::string_view typeName);
 // Whether the 32-byte type name at offset 6 of the header is the given one.
 bool hasTypeName(std::span<const uint8_t> header, std::string_view typeName);
 

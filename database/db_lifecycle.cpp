@@ -184,12 +184,12 @@ bool rewriteFixedPart(DBCONTEXT* c) {
   std::vector<uint8_t> old;
   if (!readWholeFile(path, old) || old.size() < kDefinitionFixedBytes) return false;
   std::vector<uint8_t> fixed = definitionFixedPart();
-  for (size_t at : {557u, 559u, 565u, 567u}) {
+  for (size_t at : {kKdfFieldCount, kKdfIndexCount, kKdfMemoFieldCount, kKdfTextObjectCount}) {
     fixed[at] = old[at];
     fixed[at + 1] = old[at + 1];
   }
-  int16_t fileIndexes = int16_t(old[559] | old[560] << 8);
-  if (c->currentIndex > fileIndexes) fixed[577] = fixed[578] = 0;
+  int16_t fileIndexes = w16::ByteReader(old, kKdfIndexCount).i16();
+  if (c->currentIndex > fileIndexes) fixed[kKdfCurrentIndex] = fixed[kKdfCurrentIndex + 1] = 0;
   std::copy(fixed.begin(), fixed.end(), old.begin());
   return writeWholeFile(path, old);
 }

@@ -14,7 +14,7 @@ std::string_view nulTerminated(std::string_view field) {
   return field.substr(0, std::min(field.find('\0'), field.size()));
 }
 
-void writeFixedPart(ByteWriter& w, const DBCONTEXT& c) {
+void writeFixedPart(w16::ByteWriter& w, const DBCONTEXT& c) {
   writeDocumentHeader(w, kDefinitionTypeName);
   for (const auto& name : c.reportNames) w.raw(name, kReportNameBytes);
   w.i16(c.fields);
@@ -28,7 +28,7 @@ void writeFixedPart(ByteWriter& w, const DBCONTEXT& c) {
   w.i16(c.currentIndex);
 }
 
-void writeFieldRecord(ByteWriter& w, const FIELDOBJ* o) {
+void writeFieldRecord(w16::ByteWriter& w, const FIELDOBJ* o) {
   const DBFIELDDEF* d = fieldDef(o->fieldNumber);
   w.i16(o->fieldNumber);
   w.raw(d->name, sizeof d->name);
@@ -50,7 +50,7 @@ void writeFieldRecord(ByteWriter& w, const FIELDOBJ* o) {
   }
 }
 
-RECT readRect(ByteReader& r) {
+RECT readRect(w16::ByteReader& r) {
   RECT rect;
   rect.left = r.i16();
   rect.top = r.i16();
@@ -69,7 +69,7 @@ bool isPlainBaseName(std::string_view name) {
   });
 }
 
-void writeTextRecord(ByteWriter& w, const TEXTOBJ* o) {
+void writeTextRecord(w16::ByteWriter& w, const TEXTOBJ* o) {
   w.i16(o->length);
   w.u16(o->header);
   w.u16(o->footer);
@@ -82,7 +82,7 @@ void writeTextRecord(ByteWriter& w, const TEXTOBJ* o) {
   w.raw(textOf(o).data(), size_t(o->length));
 }
 
-bool readTextRecord(ByteReader& r, MEMHANDLE head, int16_t* counter) {
+bool readTextRecord(w16::ByteReader& r, MEMHANDLE head, int16_t* counter) {
   int16_t length = r.i16();
   uint16_t header = r.u16();
   uint16_t footer = r.u16();
@@ -103,7 +103,7 @@ void recomputeRecordOffsets() {
 }
 
 std::vector<uint8_t> definitionFixedPart() {
-  ByteWriter w;
+  w16::ByteWriter w;
   writeFixedPart(w, dbContext());
   return std::move(w.bytes);
 }
@@ -111,7 +111,7 @@ std::vector<uint8_t> definitionFixedPart() {
 std::vector<uint8_t> definitionBytes() {
   DBCONTEXT& c = dbContext();
   recomputeRecordOffsets();
-  ByteWriter w;
+  w16::ByteWriter w;
   writeFixedPart(w, c);
   for (const TEXTOBJ* t = firstTextObject(formTextHead()); t; t = nextTextObject(t)) writeTextRecord(w, t);
   for (const FIELDOBJ* o = firstFieldObject(); o; o = nextFieldObject(o)) writeFieldRecord(w, o);
@@ -127,7 +127,7 @@ DefinitionRead parseDefinition(std::span<const uint8_t> bytes) {
   DBCONTEXT& c = dbContext();
   if (bytes.size() < kDocumentHeaderBytes) return DefinitionRead::damaged;
   if (!hasTypeName(bytes, kDefinitionTypeName)) return DefinitionRead::wrongType;
-  ByteReader r{bytes, kDocumentHeaderBytes};
+  w16::ByteReader r{bytes, kDocumentHeaderBytes};
   for (auto& name : c.reportNames) {
     r.copy(name, kReportNameBytes);
     name[kReportNameBytes - 1] = '\0';

@@ -26,10 +26,17 @@
 #include <string>
 #include <vector>
 
-#include "byte_cursor.h"
+#include <w16/byte_io.h>
+
 #include "db_context.h"
 
 constexpr size_t kDefinitionFixedBytes = 579;
+// The counts of the fixed part that other files' readers look at, by offset (table above).
+constexpr size_t kKdfFieldCount = 557;
+constexpr size_t kKdfIndexCount = 559;
+constexpr size_t kKdfMemoFieldCount = 565;
+constexpr size_t kKdfTextObjectCount = 567;
+constexpr size_t kKdfCurrentIndex = 577;
 constexpr size_t kTextRecordBytes = 20;
 constexpr size_t kFieldRecordBytes = 29;
 constexpr size_t kIndexRecordBytes = 11;
@@ -57,10 +64,10 @@ std::vector<uint8_t> definitionBytes();
 std::vector<uint8_t> definitionFixedPart();
 
 // The text object record shared by the definition and the report files.
-void writeTextRecord(ByteWriter& w, const TEXTOBJ* object);
+void writeTextRecord(w16::ByteWriter& w, const TEXTOBJ* object);
 // Reads one text record and adds it to the list at head; false when it is short or its
 // length runs past the file, or the pool is full.
-bool readTextRecord(ByteReader& r, MEMHANDLE head, int16_t* counter);
+bool readTextRecord(w16::ByteReader& r, MEMHANDLE head, int16_t* counter);
 
 // Whether a base name from a file is a plain DOS file name (1 to 8 characters, no path,
 // drive or extension).

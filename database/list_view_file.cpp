@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "byte_cursor.h"
+#include <w16/byte_io.h>
+
 #include "db_document_header.h"
 #include "file_access.h"
 #include "rebuild.h"
@@ -68,7 +69,7 @@ bool parseListView(std::span<const uint8_t> bytes) {
   resetListViewCriteria();
   resetListOrder();
   if (bytes.size() < kListViewFileBytes || !hasTypeName(bytes, kListViewTypeName)) return false;
-  ByteReader r{bytes, kDocumentHeaderBytes};
+  w16::ByteReader r{bytes, kDocumentHeaderBytes};
   r.copy(gCriteria, kListCriteriaBytes);
   for (int16_t& e : gListOrder) e = r.i16();
   // Columns that the form no longer has go back to the default columns.
@@ -77,7 +78,7 @@ bool parseListView(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> listViewBytes() {
-  ByteWriter w;
+  w16::ByteWriter w;
   writeDocumentHeader(w, kListViewTypeName);
   w.raw(gCriteria, kListCriteriaBytes);
   for (int16_t e : gListOrder) w.i16(e);

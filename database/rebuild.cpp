@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "byte_cursor.h"
+#include <w16/byte_io.h>
+
 #include "db_lifecycle.h"
 #include "file_access.h"
 #include "kdf_file.h"
@@ -90,9 +91,9 @@ void recoverInterruptedRebuild(const std::string& d, const std::string& b) {
   std::vector<uint8_t> old;
   if (readWholeFile(file(d, b, ".~DF"), old)) {
     // What the old database had, from its definition's counts.
-    ByteReader r{old, 559};
+    w16::ByteReader r(old, kKdfIndexCount);
     int16_t indexes = r.i16();
-    r.skip(4);
+    r.seek(kKdfMemoFieldCount);
     int16_t memoFields = r.i16();
     undoUncommitted(d, b, !r.ok || memoFields > 0, r.ok ? indexes : 3);
     return;

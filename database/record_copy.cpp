@@ -57,11 +57,13 @@ std::vector<uint8_t> indexRenumbering(const DBCONTEXT* c, const std::string& old
   std::vector<uint8_t> renumbered(kMaxIndexes + 1, 0);
   std::vector<uint8_t> old;
   if (!readWholeFile(oldDefinition, old) || old.size() < kDefinitionFixedBytes) return renumbered;
-  int count = old[559] | old[560] << 8;
-  if (count < 0 || count > kMaxIndexes || size_t(count) * kIndexRecordBytes > old.size()) return renumbered;
-  size_t at = old.size() - size_t(count) * kIndexRecordBytes;
-  for (int k = 1; k <= count; ++k, at += kIndexRecordBytes) {
-    int oldField = int16_t(old[at] | old[at + 1] << 8);
+  int count = w16::ByteReader(old, kKdfIndexCount).u16();
+  if (count > kMaxIndexes || size_t(count) * kIndexRecordBytes > old.size()) return renumbered;
+  // The index records end the file: {field number, base name}.
+  w16::ByteReader records(old, old.size() - size_t(count) * kIndexRecordBytes);
+  for (int k = 1; k <= count; ++k) {
+    int oldField = records.i16();
+    records.skip(kIndexRecordBytes - 2);
     if (oldField < 0 || oldField >= kFieldMapEntries || fieldMap[oldField] == 0xFF) continue;
     for (int i = 1; i <= c->indexes; ++i)
       if (indexDesc(i)->fieldNumber == fieldMap[oldField]) renumbered[size_t(k)] = uint8_t(i);

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "byte_cursor.h"
+#include <w16/byte_io.h>
+
 #include "date_display.h"
 #include "db_document_header.h"
 #include "field_tokens.h"
@@ -30,7 +31,7 @@ int encodeFormula(COLUMNOBJ* column, std::string_view formula) {
   return status != 0 || stored.size() > n ? -2 : 0;
 }
 
-void writeFixedPart(ByteWriter& w, const REPORTDEF* r) {
+void writeFixedPart(w16::ByteWriter& w, const REPORTDEF* r) {
   w.u16(r->columnCount);
   w.i16(r->textCount);
   w.u16(r->headerCount);
@@ -175,7 +176,7 @@ COLUMNOBJ* nextReportColumn(const COLUMNOBJ* column) {
 int parseReport(std::span<const uint8_t> bytes, REPORTDEF* report, bool* headerless) {
   bool withHeader = bytes.size() >= kDocumentHeaderBytes && hasTypeName(bytes, kReportTypeName);
   *headerless = !withHeader;
-  ByteReader r{bytes, withHeader ? kDocumentHeaderBytes : 0};
+  w16::ByteReader r{bytes, withHeader ? kDocumentHeaderBytes : 0};
   uint16_t columns = r.u16();
   int16_t texts = r.i16();
   report->headerCount = r.u16();
@@ -235,7 +236,7 @@ int parseReport(std::span<const uint8_t> bytes, REPORTDEF* report, bool* headerl
 }
 
 std::vector<uint8_t> reportBytes(const REPORTDEF* report) {
-  ByteWriter w;
+  w16::ByteWriter w;
   writeDocumentHeader(w, kReportTypeName);
   writeFixedPart(w, report);
   std::string_view title = reportTitle(report);

@@ -2,6 +2,8 @@
 
 #include "byte_order.h"
 
+#include <w16/byte_io.h>
+
 #include <cstring>
 #include <ctime>
 
@@ -80,7 +82,7 @@ size_t build_new_table(uint8_t* out, WORD field_count, const DBFIELDDEF* fields)
 
 WORD parse_header(std::span<const uint8_t> bytes, int64_t file_length, DbfHeader& header) {
   if (bytes.size() < kDbfMinFile) return DB_FAIL;
-  ByteReader r{bytes};
+  w16::ByteReader r(bytes);
   uint8_t version = r.u8();
   if (version != kDbfVersion && version != kDbfVersionMemo) return DB_NOTDBF;
   header.year = r.u8();

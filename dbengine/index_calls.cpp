@@ -8,6 +8,8 @@
 #include "ndx_walk.h"
 #include "slot_table.h"
 
+#include <w16/byte_io.h>
+
 #include <cstring>
 
 namespace kvdbw {
@@ -26,7 +28,7 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 WORD read_header(HFILE file, DBINDEXSLOT& s) {
   BYTE header[kNdxPage];
   if (read_at(file, 0, header, kNdxPage) != int64_t(kNdxPage)) return DB_FAIL;
-  ByteReader r{{header, kNdxPage}};
+  w16::ByteReader r(std::span<const uint8_t>(header, kNdxPage));
   DWORD root = r.u32();
   DWORD next_free = r.u32();
   r.skip(4);

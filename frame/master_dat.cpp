@@ -1,6 +1,7 @@
 #include "master_dat.h"
 
 #include <document_header.h>
+#include <w16/byte_io.h>
 #include <w16/windows.h>
 
 #include <array>
@@ -40,7 +41,7 @@ int document_module(const std::string& master_path, const std::string& document_
   if (!doc.ok() || !master.ok()) return -1;
   uint8_t count_bytes[2];
   if (master.read(count_bytes, 2) != 2) return -1;
-  unsigned count = count_bytes[0] | count_bytes[1] << 8;
+  unsigned count = w16::ByteReader(count_bytes).u16();
   std::array<uint8_t, kv::kHeaderBytes> header{};
   size_t got = doc.read(header.data(), header.size());
   auto wanted = type_name_of(header.data(), got);
