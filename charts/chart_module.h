@@ -28,6 +28,9 @@ struct ChartModule {
   HBITMAP mark = 0;
   int mark_width = 0;
   int mark_height = 0;
+  // The dialogs of the chart commands Chart Type, Scale and Cluster Gap, which live with
+  // the module's resources; 1 when the block changed. None without the module.
+  int (*format_dialog)(WORD command, HGLOBAL block, HWND owner) = nullptr;
 };
 
 ChartModule& chart_module();

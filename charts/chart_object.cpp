@@ -210,6 +210,12 @@ DWORD chartObjectProc(HGLOBAL block, UINT message, WPARAM wParam, LPARAM lParam)
       return answer(static_cast<WORD>(paint_chart(dc, b)), block);
     }
     case WM_COMMAND: {
+      const WORD command = LOWORD(wParam);
+      if (command == kCmdChartType || command == kCmdScale || command == kCmdClusterGap) {
+        int (*dialog)(WORD, HGLOBAL, HWND) = chart_module().format_dialog;
+        const HWND owner = lParam ? static_cast<HWND>(lParam) : chart_module().current_window;
+        return answer(dialog ? static_cast<WORD>(dialog(command, block, owner)) : 0, block);
+      }
       LockedBlock lock(block);
       if (!lock) return 0;
       const std::span<uint8_t> b = lock.bytes();
@@ -224,7 +230,6 @@ DWORD chartObjectProc(HGLOBAL block, UINT message, WPARAM wParam, LPARAM lParam)
           put_u16(b, kOptionsOffset + kOptGrid, get_u16(b, kOptionsOffset + kOptGrid) ? 0 : 1);
           return answer(1, block);
         default:
-          // The Chart Type, Scale and Cluster Gap dialogs come with the chart dialogs.
           return answer(0, block);
       }
     }

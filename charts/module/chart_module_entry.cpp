@@ -3,6 +3,7 @@
 #include "chart_module.h"
 #include "chart_object.h"
 #include "chart_resources.h"
+#include "format_dialogs.h"
 
 #include <create_qb_palette.h>
 #include <kvutil.h>
@@ -51,6 +52,7 @@ LPARAM start_module(HINSTANCE frame_instance, ModuleInit* init) {
   app.module_index = init->module_index;
   app.frame_instance = frame_instance;
   m.printer = init->printer_ic;
+  m.format_dialog = run_object_dialog;
   map_to_twips(m.printer);
   HDC display = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
   if (display) {

@@ -6,7 +6,9 @@
 #include "chart_file.h"
 #include "chart_module.h"
 #include "chart_object.h"
+#include "chart_paint.h"
 #include "chart_resources.h"
+#include "format_dialogs.h"
 #include "selection_marks.h"
 
 #include <kvutil.h>
@@ -313,10 +315,21 @@ void init_menu(ChartDocument& d, HMENU menu, int position) {
   }
 }
 
+// The Select dialog's choice replaces the current selection, its marks drawn at once.
+void select_command(ChartDocument& d) {
+  int kind = 0, index = 0;
+  if (!runSelectDialog(d.window, d.own.block, &kind, &index)) return;
+  ChartDC chart(d.window);
+  LockedBlock lock(d.own.block);
+  if (!lock) return;
+  clear_chart_selection(chart.dc, lock.bytes());
+  select_chart_element(chart.dc, lock.bytes(), kind, index);
+}
+
 // A chart command passed to the chart object procedure when its mask bit is set.
 void object_command(ChartDocument& d, WORD command, int bit) {
   if (!d.own.block || !(chart_module().enable_mask & (1 << bit))) return;
-  const DWORD r = chartObjectProc(d.own.block, WM_COMMAND, command, 0);
+  const DWORD r = chartObjectProc(d.own.block, WM_COMMAND, command, LPARAM(d.window));
   d.own.block = object_block(r) ? object_block(r) : d.own.block;
   if (object_result(r) || command == CMD_GRID) after_change(d);
   if (command == CMD_CHART_TYPE && object_result(r)) set_command_state(d);
@@ -382,6 +395,19 @@ void command(ChartDocument& d, WORD id) {
     case CMD_GRID:
     case CMD_GRID + 41:
       object_command(d, CMD_GRID, 7);
+      break;
+    case CMD_TITLES:
+    case CMD_TITLES + 41:
+      if (block && (chart_module().enable_mask & (1 << 1)) && runTitlesDialog(app.module_instance, d.window, d.own.block))
+        after_change(d);
+      break;
+    case CMD_DATA_VALUES:
+    case CMD_DATA_VALUES + 41:
+      if (block && (chart_module().enable_mask & (1 << 3)) && runDataValuesDialog(d.window, d.own.block))
+        after_change(d);
+      break;
+    case CMD_SELECT:
+      if (block) select_command(d);
       break;
     case CMD_BORDER:
     case CMD_BORDER + 41:
