@@ -324,6 +324,7 @@ void select_command(ChartDocument& d) {
   if (!lock) return;
   clear_chart_selection(chart.dc, lock.bytes());
   select_chart_element(chart.dc, lock.bytes(), kind, index);
+  send_enable_mask();  // the strip's Scale, Fonts and Shades follow the selection
 }
 
 // A chart command passed to the chart object procedure when its mask bit is set.
