@@ -75,14 +75,12 @@ struct GapState {
 struct TitlesState {
   std::string text[3];  // main, X axis, Y axis as the block keeps them
   TextAttr attr[3];
-  HWND owner = 0;
 } g_titles;
 
 struct DataValuesState {
   HGLOBAL block = 0;
   int type = 0;
   bool percent = false;
-  HWND owner = 0;
 } g_values;
 
 struct SelectState {
@@ -106,9 +104,11 @@ constexpr int kTitleFonts[3] = {101, 105, 103};
 
 bool runAttributeFontDialog(HWND owner, TextAttr& attribute) {
   ChartApp& app = chart_app();
+  // The owner is the dialog asking, so that it is active again afterwards; the faces are
+  // those of the chart window's document.
   if (!owner) owner = app.current ? app.current->window : 0;
   ChartDocument* d = document_of(owner);
-  if (!d && app.current) d = app.current;
+  if (!d) d = app.current;
   if (!d) return false;
   CharStyle style{};
   style.bold = (attribute.style & KV_STYLE_BOLD) ? 1 : 0;
@@ -188,7 +188,6 @@ int runTitlesDialog(HINSTANCE, HWND owner, HGLOBAL block) {
     }
   }
   g_titles = before;
-  g_titles.owner = owner;
   if (run_dialog(7, owner, reinterpret_cast<DLGPROC>(TITLEDLGPROC), 0) != 1) return 0;
   LockedBlock lock(block);
   if (!lock) return 0;
@@ -227,7 +226,6 @@ int runDataValuesDialog(HWND owner, HGLOBAL block) {
     g_values.percent = get_u16(lock.bytes(), kOptionsOffset + kOptPercent) != 0;
   }
   g_values.block = block;
-  g_values.owner = owner;
   const int r = run_dialog(8, owner, reinterpret_cast<DLGPROC>(DISPLAYDLGPROC), 0);
   LockedBlock lock(block);
   if (!lock) return 0;
@@ -403,7 +401,7 @@ extern "C" BOOL CALLBACK TITLEDLGPROC(HWND box, UINT message, WPARAM wParam, LPA
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       for (int t = 0; t < 3; ++t)
-        if (id == kTitleFonts[t]) runAttributeFontDialog(g_titles.owner, g_titles.attr[t]);
+        if (id == kTitleFonts[t]) runAttributeFontDialog(box, g_titles.attr[t]);
       if (id == IDOK) {
         for (int t = 0; t < 3; ++t) {
           std::string text = item_text(box, kTitleEdit[t], 79);
@@ -459,7 +457,7 @@ extern "C" BOOL CALLBACK DISPLAYDLGPROC(HWND box, UINT message, WPARAM wParam, L
           if (!lock) return TRUE;
           a = get_attr(lock.bytes(), CB_DATA_ATTR);
         }
-        if (runAttributeFontDialog(g_values.owner, a)) {
+        if (runAttributeFontDialog(box, a)) {
           LockedBlock lock(g_values.block);
           if (lock) put_attr(lock.bytes(), CB_DATA_ATTR, a);
         }
