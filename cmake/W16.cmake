@@ -9,7 +9,10 @@
 #       A program whose WinMain the layer calls.
 #   w16_tests(NAME SOURCES ... [LINK ...])
 #       A GoogleTest program, each test run by CTest in a process of its own with a
-#       fresh layer home (see platform/testing/test_main.cpp).
+#       fresh layer home (see platform/testing/test_main.cpp). Suites whose name ends in
+#       "Child" are entry points that a test starts in a process of its own (a session
+#       peer, a WinExec child, the SDL host under a virtual display): they are not
+#       discovered as tests; what starts them runs them on purpose.
 
 set(W16_TOOLS_DIR ${CMAKE_BINARY_DIR}/tools)
 
@@ -90,6 +93,6 @@ function(w16_tests name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE w16_test_main w16 GTest::gtest GTest::gmock ${A_LINK})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Child.*"
     WORKING_DIRECTORY ${KV_PROGRAM_DIR})
 endfunction()

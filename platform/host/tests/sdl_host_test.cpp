@@ -85,7 +85,7 @@ bool on_sdl_display() {
   return host && strcmp(host, "sdl") == 0 && display && *display;
 }
 
-TEST(SdlHost, AnIdleProgramSleepsUntilItsTimer) {
+TEST(SdlHostChild, AnIdleProgramSleepsUntilItsTimer) {
   if (!on_sdl_display()) GTEST_SKIP() << "runs as the w16_sdl_host test";
   // A program of its own: it takes part in the session, whose socket the host watches too.
   std::string program = std::string(getenv("KV_PROGRAM_DIR")) + "/w16idle --w16-host=sdl";
@@ -101,7 +101,7 @@ TEST(SdlHost, AnIdleProgramSleepsUntilItsTimer) {
   EXPECT_LE(wakes, 3u);
 }
 
-TEST(SdlHost, BringingAWindowToTheFrontGivesTheHostWindowTheKeyboard) {
+TEST(SdlHostChild, BringingAWindowToTheFrontGivesTheHostWindowTheKeyboard) {
   if (!on_sdl_display()) GTEST_SKIP() << "runs as the w16_sdl_host test";
   ASSERT_TRUE(start_sdl());
   SDL_Window* host_window = sdl_window();
@@ -127,7 +127,7 @@ TEST(SdlHost, BringingAWindowToTheFrontGivesTheHostWindowTheKeyboard) {
 }
 
 // Last: it ends the session.
-TEST(SdlHost, AClickReachesTheWindowAndTheScreenIsShown) {
+TEST(SdlHostChild, AClickReachesTheWindowAndTheScreenIsShown) {
   const char* host = getenv("W16_HOST");
   if (!host || strcmp(host, "sdl") != 0) GTEST_SKIP() << "runs as the w16_sdl_host test";
   const char* display = getenv("DISPLAY");

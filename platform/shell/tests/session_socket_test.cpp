@@ -316,7 +316,7 @@ LRESULT peer_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 
-TEST(SessionPeerProcess, AnswersAndCallsBack) {
+TEST(SessionPeerChild, AnswersAndCallsBack) {
   const char* ready = getenv(kPeerVar);
   if (!ready) GTEST_SKIP() << "started only by the two-process test";
   start_screen();
@@ -350,7 +350,7 @@ TEST(Session, TwoProcessesFindEachOtherAndHandOverCommandLines) {
   pid_t child = fork();
   if (child == 0) {
     close(pipe_fds[0]);
-    execl(self.c_str(), self.c_str(), "--gtest_filter=SessionPeerProcess.*", nullptr);
+    execl(self.c_str(), self.c_str(), "--gtest_filter=SessionPeerChild.*", nullptr);
     _exit(127);
   }
   unsetenv(kPeerVar);

@@ -1,6 +1,6 @@
 // Buttons: clicks and the space bar by style, check states, user buttons' notifications,
 // owner-drawn buttons' WM_DRAWITEM.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The combo box driven by the mouse: the button drops the list, a click takes an item.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 #include "ctlfix_ids.h"
 

@@ -1,6 +1,6 @@
 // The EDIT control: editing and selection by the keyboard, line queries of multiline edits,
 // and the Windows 3.x EM_SETSEL / EM_GETSEL packing.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Owner-drawn list boxes: measuring, drawing, comparing and deleting items whose data are
 // whole pointers; and the keyboard answers of WM_VKEYTOITEM.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The notifications edits, list boxes and combo boxes send their parent, in order.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The SCROLLBAR control: its range through SB_CTL and its keyboard interface.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // MDI: children made through the client, maximise and restore with the boxes in the
 // frame's bar and the joined title, tile, cascade, the window list, WM_MDIACTIVATE.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 #include "ctlfix_ids.h"
 

@@ -1,6 +1,6 @@
 // Menus: the calls that change and query them, one popup in two bars, and the menu loop
 // driven by keys and by clicks, with its messages and the WH_MSGFILTER hook.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 #include "ctlfix_ids.h"
 #include "user/menu_data.h"

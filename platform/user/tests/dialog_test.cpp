@@ -1,7 +1,7 @@
 // Dialogs from the fixture's template: keyboard scripts (tab order, groups, the default
 // button, mnemonics, Esc), a modal dialog answered through the host, a subclassed edit
 // that keeps Tab and Enter, and the dialog item helpers.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 #include "ctlfix_ids.h"
 

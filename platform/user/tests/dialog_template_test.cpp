@@ -1,6 +1,6 @@
 // Dialogs from other sources: a template in a global block, a dialog class of the
 // application's own, a template font, and WM_ENTERIDLE while the modal loop waits.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 #include "ctlfix_ids.h"
 

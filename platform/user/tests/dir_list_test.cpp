@@ -1,5 +1,5 @@
 // DlgDirList and DlgDirSelect on the layer's DOS paths.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // TranslateAccelerator: WM_INITMENUPOPUP for the popup that holds the command, nothing for
 // a greyed item, the command as it is when no menu holds it, WM_SYSCOMMAND for the system
 // menu's commands.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 #include "ctlfix_ids.h"
 

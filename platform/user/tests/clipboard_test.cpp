@@ -1,6 +1,6 @@
 // The clipboard: formats as global blocks, text in both code pages, registered formats,
 // the owner, and an edit's cut and paste through it.
-#include "controls_support.h"
+#include "user/tests/controls_support.h"
 
 #include <cstring>
 
