@@ -65,7 +65,8 @@ std::string section(const std::string& ini, const std::string& name) {
       inside = line == "[" + name + "]";
       continue;
     }
-    if (inside && !line.empty()) out += line + "\n";
+    // The download directory is written at each close: not part of what Save Settings writes.
+    if (inside && !line.empty() && line.rfind("DLPath=", 0) != 0) out += line + "\n";
   }
   return out;
 }
