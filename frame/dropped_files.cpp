@@ -9,7 +9,7 @@
 #include "frame_services.h"
 #include "frame_state.h"
 #include "master_dat.h"
-#include "module_protocol.h"
+#include "module_calls.h"
 
 namespace frame {
 namespace {

@@ -7,7 +7,7 @@
 #include "frame_services.h"
 #include "frame_state.h"
 #include "help_viewer.h"
-#include "module_protocol.h"
+#include "module_calls.h"
 
 namespace frame {
 namespace {

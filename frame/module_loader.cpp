@@ -6,7 +6,7 @@
 
 #include "frame_ids.h"
 #include "frame_state.h"
-#include "module_protocol.h"
+#include "module_calls.h"
 
 namespace frame {
 namespace {

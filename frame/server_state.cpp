@@ -5,7 +5,7 @@
 
 #include "frame_services.h"
 #include "frame_state.h"
-#include "module_protocol.h"
+#include "module_calls.h"
 
 namespace frame {
 namespace {

@@ -12,7 +12,7 @@
 #include "frame_state.h"
 #include "help_viewer.h"
 #include "master_dat.h"
-#include "module_protocol.h"
+#include "module_calls.h"
 #include "util_bindings.h"
 
 namespace frame {

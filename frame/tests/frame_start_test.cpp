@@ -7,7 +7,7 @@
 #include "frame_fixture.h"
 #include "frame_services.h"
 #include "frame_state.h"
-#include "module_protocol.h"
+#include "module_calls.h"
 #include "util_bindings.h"
 
 namespace {

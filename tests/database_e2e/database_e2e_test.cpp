@@ -27,7 +27,7 @@
 #include "db_lifecycle.h"
 #include "frame/frame_start.h"
 #include "frame/frame_state.h"
-#include "frame/module_protocol.h"
+#include "frame/module_calls.h"
 #include "index_table.h"
 #include "kdf_file.h"
 #include "record_access.h"

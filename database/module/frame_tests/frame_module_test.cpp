@@ -15,7 +15,7 @@
 
 #include "frame/frame_start.h"
 #include "frame/frame_state.h"
-#include "frame/module_protocol.h"
+#include "frame/module_calls.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // Calls into the modules: single calls, broadcasts, windows, the close query, requests.
-#include "module_protocol.h"
+#include "module_calls.h"
 
 #include <module_protocol.h>
 
