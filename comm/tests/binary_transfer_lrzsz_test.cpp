@@ -66,7 +66,10 @@ class Peer {
     close(from_peer[1]);
     out_ = to_peer[1];
     in_ = from_peer[0];
-    port.write = [this](const uint8_t* bytes, size_t count) {
+    port.write = [this](const uint8_t* data, size_t count) {
+      std::vector<uint8_t> noisy(data, data + count);
+      for (uint8_t& b : noisy) b = damage(b);
+      const uint8_t* bytes = noisy.data();
       while (count) {
         ssize_t n = ::write(out_, bytes, count);
         if (n <= 0) return false;
@@ -88,6 +91,7 @@ class Peer {
           return -1;
         }
         buffer_.assign(chunk, chunk + n);
+        for (uint8_t& b : buffer_) b = damage(b);
       }
       return int(buffer_[at_++]);
     };
@@ -121,8 +125,15 @@ class Peer {
   }
 
   TransferPort port;
+  // One byte in `one_in` gets a bit flipped, each way, from a fixed seed (0: a clean line).
+  unsigned one_in = 0;
 
  private:
+  uint8_t damage(uint8_t b) {
+    if (one_in && random_() % one_in == 0) b ^= uint8_t(1u << (random_() % 8));
+    return b;
+  }
+  std::mt19937 random_{20261227};
   pid_t pid_ = -1;
   int out_ = -1, in_ = -1;
   std::vector<uint8_t> buffer_;
@@ -133,6 +144,7 @@ class Lrzsz : public testing::Test {
  protected:
   void SetUp() override {
     if (system("command -v sx rx sb rb >/dev/null 2>&1") != 0) GTEST_SKIP() << "lrzsz is not installed";
+    signal(SIGPIPE, SIG_IGN);  // a peer that stopped makes our writes fail, not end us
     folder_ = fs::temp_directory_path() / ("kvxfer" + std::to_string(getpid()));
     fs::create_directories(folder_ / "far");
     fs::create_directories(folder_ / "near");
@@ -250,6 +262,74 @@ TEST_F(Lrzsz, AnEmptyFileToSendFailsAndStopsThePeer) {
   Peer peer(far(), {"rx", "-q", "-c", "in.bin"});
   EXPECT_EQ(sendXmodem(peer.port, dos(near() / "empty.bin").c_str(), true), kTransferFileWrite);
   EXPECT_NE(peer.finish(), 0);
+}
+
+TEST_F(Lrzsz, ACancelStopsThePeerAndLeavesNoFile) {
+  writeAll(far() / "big.bin", content(100 * 1024));
+  writeAll(near() / "kept.bin", content(10));
+  {
+    Peer peer(far(), {"sx", "-q", "big.bin"});
+    bool cancelled = false;
+    int reads = 0;
+    auto read = peer.port.read_byte;
+    peer.port.read_byte = [&, read](int ticks) {
+      if (++reads == 20000) cancelled = true;  // a fifth of the way
+      return read(ticks);
+    };
+    peer.port.running = [&] { return !cancelled; };
+    EXPECT_EQ(receiveXmodem(peer.port, dos(near() / "kept.bin").c_str(), true), kTransferUserCancel);
+    EXPECT_NE(peer.finish(), 0) << "the sender stops on the CANs";
+    EXPECT_EQ(readAll(near() / "kept.bin"), content(10)) << "the file it would replace is untouched";
+    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(near()), fs::directory_iterator())), 1u);
+  }
+  {
+    writeAll(near() / "out.bin", content(100 * 1024));
+    Peer peer(far(), {"rb", "-q"});
+    bool cancelled = false;
+    int writes = 0;
+    auto write = peer.port.write;
+    peer.port.write = [&, write](const uint8_t* bytes, size_t count) {
+      if (++writes == 100) cancelled = true;
+      return write(bytes, count);
+    };
+    peer.port.running = [&] { return !cancelled; };
+    EXPECT_EQ(sendYmodem(peer.port, dos(near() / "out.bin").c_str()), kTransferUserCancel);
+    EXPECT_NE(peer.finish(), 0) << "the receiver stops on the CANs";
+  }
+}
+
+// About one flipped bit in every 2000 bytes each way: each variant still completes whole.
+TEST_F(Lrzsz, ALightlyNoisyLineStillCarriesFilesWhole) {
+  const std::vector<uint8_t> sent = content(6000);
+  writeAll(far() / "out.bin", sent);
+  writeAll(near() / "out.bin", sent);
+  {
+    Peer peer(far(), {"sx", "-q", "out.bin"});
+    peer.one_in = 2000;
+    EXPECT_EQ(receiveXmodem(peer.port, dos(near() / "in.bin").c_str(), true), 0);
+    peer.finish();
+    expectPadded(readAll(near() / "in.bin"), sent, "receive");
+  }
+  {
+    Peer peer(far(), {"rx", "-q", "-c", "in.bin"});
+    peer.one_in = 2000;
+    EXPECT_EQ(sendXmodem(peer.port, dos(near() / "out.bin").c_str(), true), 0);
+    peer.finish();
+    expectPadded(readAll(far() / "in.bin"), sent, "send");
+  }
+}
+
+// One byte in a hundred damaged: whatever the outcome, both ends stop in bounded time and
+// under CRC a file reported done is whole.
+TEST_F(Lrzsz, ABadlyNoisyLineEndsInBoundedTime) {
+  const std::vector<uint8_t> sent = content(3000);
+  writeAll(far() / "out.bin", sent);
+  Peer peer(far(), {"sx", "-q", "out.bin"});
+  peer.one_in = 100;
+  int code = receiveXmodem(peer.port, dos(near() / "in.bin").c_str(), true);
+  peer.finish();
+  if (code == 0) expectPadded(readAll(near() / "in.bin"), sent, "done under noise");
+  else EXPECT_FALSE(fs::exists(near() / "in.bin"));
 }
 
 }  // namespace
