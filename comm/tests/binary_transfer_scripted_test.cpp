@@ -85,8 +85,12 @@ struct Line {
 };
 
 Bytes block(uint8_t number, const Bytes& data, bool crc) {
-  Bytes b = {data.size() == 128 ? SOH : STX, number, uint8_t(255 - number)};
-  b.insert(b.end(), data.begin(), data.end());
+  Bytes b;
+  b.reserve(data.size() + 5);
+  b.push_back(data.size() == 128 ? SOH : STX);
+  b.push_back(number);
+  b.push_back(uint8_t(255 - number));
+  for (uint8_t x : data) b.push_back(x);
   if (crc) {
     uint16_t c = xmodemCrc(data.data(), data.size());
     b.push_back(uint8_t(c >> 8));
