@@ -121,7 +121,9 @@ bool start_frame(HINSTANCE instance, const char* command_line, const char* progr
   // 2. Command line.
   CommandLine cl = parse_command_line(command_line);
 
-  // 3. A running frame takes the command line over.
+  // 3. A running frame takes the command line over (the message carries it as a string
+  // to the other process; the running frame registered it when it started).
+  w16_register_string_message(FM_ACTIVATE);
   std::string class_name = load_string(IDS_CLASS_NAME);
   if (class_name.empty()) class_name = f.class_name;
   if (HWND running = FindWindow(class_name.c_str(), nullptr)) {

@@ -8,7 +8,8 @@
 // serve_pending() when it is readable, so other processes reach this one's windows.
 //
 // Messages crossing to another process carry wParam and a 32-bit lParam; those whose
-// lParam is a string (kStringMessages) carry a copy of the string instead, and those
+// lParam is a string (the layer's own, and the program's own named by
+// w16_register_string_message) carry a copy of the string instead, and those
 // whose lParam is any other pointer are not delivered.
 #pragma once
 
@@ -24,10 +25,6 @@ namespace w16::session {
 
 constexpr HWND kFirstProxy = 0xFF01;
 constexpr HWND kLastProxy = 0xFFEF;
-
-// The message by which a second start of a program hands its command line (a string in
-// lParam) to the first.
-constexpr UINT kHandOverCommandLine = 1044;
 
 inline bool is_proxy(HWND hwnd) { return hwnd >= kFirstProxy && hwnd <= kLastProxy; }
 

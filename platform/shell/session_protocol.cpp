@@ -5,6 +5,9 @@
 
 #include "shell/session.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace w16::session {
 
 namespace {
@@ -21,6 +24,17 @@ std::vector<uint8_t> framed(const ByteWriter& body) {
 }
 
 bool valid_kind(uint8_t k) { return k >= 1 && k <= 5; }
+
+// The program's own messages whose lParam is a string.
+std::vector<UINT>& string_messages() {
+  static std::vector<UINT> messages;
+  return messages;
+}
+
+bool is_string_message(UINT message) {
+  const std::vector<UINT>& m = string_messages();
+  return std::find(m.begin(), m.end(), message) != m.end();
+}
 
 }  // namespace
 
@@ -124,7 +138,6 @@ Crossing crossing_of(UINT message, LPARAM) {
     case WM_SETTEXT:
     case WM_WININICHANGE:
     case WM_DEVMODECHANGE:
-    case kHandOverCommandLine:
       return Crossing::text;
     // Parameters that are numbers, flags or window handles.
     case WM_NULL:
@@ -142,8 +155,14 @@ Crossing crossing_of(UINT message, LPARAM) {
     case WM_PALETTECHANGED:
       return Crossing::number;
     default:
-      return Crossing::refused;
+      return is_string_message(message) ? Crossing::text : Crossing::refused;
   }
 }
 
 }  // namespace w16::session
+
+BOOL w16_register_string_message(UINT msg) {
+  if (msg < WM_USER) return FALSE;
+  if (!w16::session::is_string_message(msg)) w16::session::string_messages().push_back(msg);
+  return TRUE;
+}

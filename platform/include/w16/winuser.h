@@ -733,6 +733,12 @@ W16API HWND GetDesktopWindow(void);
 W16API BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
 W16API BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 W16API HWND FindWindow(LPCSTR className, LPCSTR title);
+// Names one of the program's own messages (WM_USER and up) as carrying a NUL-terminated
+// string in lParam, so that SendMessage and PostMessage deliver it, the string copied, to
+// a window of another process found by FindWindow. The program's other messages never
+// cross to another process, for their lParam may point into this one's memory. FALSE
+// for a message below WM_USER: the layer knows its own.
+W16API BOOL w16_register_string_message(UINT msg);
 W16API WORD GetWindowWord(HWND hwnd, int index);
 W16API WORD SetWindowWord(HWND hwnd, int index, WORD value);
 W16API LONG GetWindowLong(HWND hwnd, int index);

@@ -11,6 +11,9 @@ namespace {
 using namespace w16::session;
 using Bytes = std::vector<uint8_t>;
 
+// A program's message whose lParam is a string, as a second start hands its command line over.
+constexpr UINT kCommandLineMessage = WM_USER + 20;
+
 std::span<const uint8_t> body_of(const Bytes& frame) { return {frame.data() + 4, frame.size() - 4}; }
 
 TEST(SessionProtocol, RequestsSurviveTheWire) {
@@ -24,7 +27,7 @@ TEST(SessionProtocol, RequestsSurviveTheWire) {
   Request text;
   text.kind = RequestKind::send;
   text.window = 0x1234;
-  text.message = kHandOverCommandLine;
+  text.message = kCommandLineMessage;
   text.wparam = 0xFFFF;
   text.lparam_is_text = true;
   text.text = "C:\\DATA\\SALES.KDF /P";
@@ -87,6 +90,7 @@ TEST(SessionProtocol, MalformedBodiesAreRefused) {
 }
 
 TEST(SessionProtocol, OnlyTextAndNumbersCross) {
+  ASSERT_TRUE(w16_register_string_message(kCommandLineMessage));
   int local = 0;
   struct Case {
     UINT message;
@@ -94,7 +98,7 @@ TEST(SessionProtocol, OnlyTextAndNumbersCross) {
     Crossing crossing;
   };
   const Case cases[] = {
-      {kHandOverCommandLine, LPARAM("C:\\X.KDF"), Crossing::text},
+      {kCommandLineMessage, LPARAM("C:\\X.KDF"), Crossing::text},
       {WM_SETTEXT, LPARAM("Title"), Crossing::text},
       {WM_WININICHANGE, LPARAM("intl"), Crossing::text},
       {WM_CLOSE, 0, Crossing::number},
@@ -112,6 +116,17 @@ TEST(SessionProtocol, OnlyTextAndNumbersCross) {
       {WM_DROPFILES, 0, Crossing::refused},
   };
   for (const Case& c : cases) EXPECT_EQ(crossing_of(c.message, c.lParam), c.crossing) << c.message;
+}
+
+TEST(SessionProtocol, AProgramNamesOnlyItsOwnMessagesAsStrings) {
+  EXPECT_EQ(crossing_of(kCommandLineMessage + 1, LPARAM("x")), Crossing::refused);
+  EXPECT_TRUE(w16_register_string_message(kCommandLineMessage + 1));
+  EXPECT_TRUE(w16_register_string_message(kCommandLineMessage + 1));  // twice is once
+  EXPECT_EQ(crossing_of(kCommandLineMessage + 1, LPARAM("x")), Crossing::text);
+  EXPECT_EQ(crossing_of(kCommandLineMessage + 2, LPARAM("x")), Crossing::refused);
+  // The layer's own messages keep what the layer knows of them.
+  EXPECT_FALSE(w16_register_string_message(WM_GETTEXT));
+  EXPECT_EQ(crossing_of(WM_GETTEXT, 0), Crossing::refused);
 }
 
 TEST(SessionPeer, AnotherUserIsRefused) {

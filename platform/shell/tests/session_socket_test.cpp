@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 using namespace w16::session;
 
 constexpr const char* kPeerVar = "W16_SESSION_PEER_READY_FD";
+// A program's message whose lParam is a string, as a second start hands its command line over.
+constexpr UINT kCommandLineMessage = WM_USER + 20;
 
 // Every test has a session folder of its own inside its own layer home.
 std::string private_session() {
@@ -38,6 +40,7 @@ std::string private_session() {
 void start_screen() {
   W16ScreenSettings s{640, 480, 96, 96, 0, 1};
   w16_host_start(W16_HOST_HEADLESS, &s);
+  w16_register_string_message(kCommandLineMessage);
 }
 
 struct Received {
@@ -47,7 +50,7 @@ struct Received {
 Received g_received;
 
 LRESULT record_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == kHandOverCommandLine) {
+  if (m == kCommandLineMessage) {
     g_received.texts.push_back(l ? reinterpret_cast<const char*>(l) : "(null)");
     return 7;
   }
@@ -190,7 +193,7 @@ TEST_F(OwnListener, GarbageIsDroppedAndTheListenerGoesOn) {
   Request send;
   send.kind = RequestKind::send;
   send.window = w;
-  send.message = kHandOverCommandLine;
+  send.message = kCommandLineMessage;
   send.lparam = 0x1234;
   reply = exchange(encode_request(send));
   ASSERT_EQ(reply.size(), 9u);
@@ -297,7 +300,7 @@ TEST(Session, NothingIsFoundWhenNoOtherProcessListens) {
   start_screen();
   HWND w = make_window("KvAlone", "Alone", record_proc);
   EXPECT_EQ(find_remote_window("KvAlone", nullptr), 0);  // this process's own windows are USER's
-  EXPECT_EQ(send_remote(kFirstProxy, kHandOverCommandLine, 0, LPARAM("x")), 0);
+  EXPECT_EQ(send_remote(kFirstProxy, kCommandLineMessage, 0, LPARAM("x")), 0);
   EXPECT_FALSE(post_remote(kFirstProxy, WM_CLOSE, 0, 0));
   EXPECT_FALSE(remote_is_window(kFirstProxy));
   DestroyWindow(w);
@@ -306,12 +309,12 @@ TEST(Session, NothingIsFoundWhenNoOtherProcessListens) {
 // The other process of the test below: shows a window, hands the parent a command line
 // back while it handles the one it was given, and ends when it has been given one.
 LRESULT peer_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == kHandOverCommandLine) {
+  if (m == kCommandLineMessage) {
     g_received.texts.push_back(reinterpret_cast<const char*>(l));
     HWND parent = find_remote_window("kvsessionparent", "SESSION PARENT");
     if (!parent) return 1;
     post_remote(parent, WM_COMMAND, 0, 99);
-    return 1000 + send_remote(parent, kHandOverCommandLine, 0, LPARAM("back from the peer"));
+    return 1000 + send_remote(parent, kCommandLineMessage, 0, LPARAM("back from the peer"));
   }
   return DefWindowProc(h, m, w, l);
 }
@@ -369,7 +372,7 @@ TEST(Session, TwoProcessesFindEachOtherAndHandOverCommandLines) {
   int on_stack = 0;
   EXPECT_EQ(send_remote(peer, WM_USER + 9, 0, reinterpret_cast<LPARAM>(&on_stack)), 0);
 
-  EXPECT_EQ(send_remote(peer, kHandOverCommandLine, 0, LPARAM("C:\\DATA\\SALES.KDF /P")), 1007);
+  EXPECT_EQ(send_remote(peer, kCommandLineMessage, 0, LPARAM("C:\\DATA\\SALES.KDF /P")), 1007);
   EXPECT_EQ(g_received.texts, std::vector<std::string>{"back from the peer"});
   EXPECT_EQ(g_received.numbers, std::vector<LPARAM>{99});
 
