@@ -9,6 +9,7 @@
 #include <kvutil.h>
 #include <w16/byte_io.h>
 #include <w16/kernel_file.h>
+#include <whole_file_save.h>
 
 #include <cstdio>
 #include <cstring>
@@ -210,36 +211,19 @@ int read_chart_file(const char* path, HGLOBAL* block, ChartReference* link) {
   return kReadOk;
 }
 
-namespace {
-
-// A name for the file written beside the target, in the target's folder.
-std::string beside(const char* path) {
-  const std::string target(path);
-  const size_t cut = target.find_last_of("\\:");
-  const std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
-  char name[16];
-  std::snprintf(name, sizeof name, "~CH%05u.TMP", static_cast<unsigned>(GetTickCount() % 100000));
-  return folder + name;
-}
-
-}  // namespace
-
 bool write_chart_file(const char* path, HGLOBAL block, const ChartReference& link) {
   if (!path || std::strlen(path) >= kPathSize) return false;
-  const std::string temporary = beside(path);
-  const HFILE file = _lcreat(temporary.c_str(), 0);
-  if (file == HFILE_ERROR) return false;
+  WholeFileSave save(path);
+  if (!save.open()) return false;
+  const HFILE file = save.file();
   bool ok = write_chart_header(file, 0);
   if (ok) {
     ok = _llseek(file, kv::kHeaderBytes, 0) == static_cast<LONG>(kv::kHeaderBytes);
     const DWORD count = ok ? save_chart(block, file, &link) : 0;
     ok = count != 0 && write_chart_header(file, count);
   }
-  ok = ok && DosCommit(file) == 0;
-  ok = _lclose(file) != HFILE_ERROR && ok;
-  ok = ok && DosReplaceFile(temporary.c_str(), path) == 0;
-  if (!ok) DosDelete(temporary.c_str());
-  return ok;
+  // An unfinished save is dropped when `save` goes: the old file stays as it was.
+  return ok && save.commit();
 }
 
 }  // namespace kvchrt

@@ -3,7 +3,7 @@
 #include <w16/byte_io.h>
 #include <w16/windows.h>
 
-#include "whole_file_save.h"
+#include <whole_file_save.h>
 
 #include <algorithm>
 #include <string_view>
