@@ -1,6 +1,5 @@
 // KVRTY's entry points: the library's start and end, and _CONVERT.
 #include "convert_strings.h"
-#include "converter_strings.h"
 #include "tessaly_reader.h"
 
 #include <kvconverter.h>
@@ -19,18 +18,7 @@ int LIBMAIN(HINSTANCE instance, WORD, WORD, LPSTR) {
 int WEP(int) { return 1; }
 
 int16_t _CONVERT(WORD context, WORD message, int16_t word, void* pointer, ConverterHostProc host) {
-  switch (message) {
-    case CV_GETNAME:
-      kvconv::load_string(g_instance, IDS_FORMAT_NAME, word, pointer);
-      return 0;
-    case CV_GETEXTENSION:
-      kvconv::load_string(g_instance, IDS_EXTENSION, word, pointer);
-      return 0;
-    case CV_IMPORT:
-      return host ? kvrty::import_tessaly(g_instance, context, HFILE(word), pointer, host) : 0;
-    default:
-      return 0;  // CV_EXPORT among them: this converter only reads
-  }
+  return kvconv::convert_reader(g_instance, kvrty::import_tessaly, context, message, word, pointer, host);
 }
 
 }  // extern "C"
