@@ -7,6 +7,7 @@
 #include "chart_module.h"
 #include "chart_object.h"
 #include "chart_resources.h"
+#include "server_document_calls.h"
 
 #include <kvutil.h>
 #include <module_protocol.h>
@@ -118,6 +119,7 @@ void after_change(ChartDocument& d) {
   InvalidateRect(d.window, nullptr, TRUE);
   // Documents holding links to this chart refresh them.
   SendMessage(chart_app().frame_window, FM_DOCSAVED, 1, reinterpret_cast<LPARAM>(d.own.name));
+  server_object_changed(d);
 }
 
 namespace {
@@ -226,6 +228,7 @@ bool save_prompt(ChartDocument& d) {
   app.current = was;
   if (answer == IDCANCEL) return false;
   if (answer == IDYES && !d.embedded && !save_document(d, false)) return false;
+  if (answer == IDYES && d.embedded) server_document_saved(d);
   d.changed = false;
   return true;
 }

@@ -4,6 +4,7 @@
 #include "chart_object.h"
 #include "chart_resources.h"
 #include "format_dialogs.h"
+#include "server_document_calls.h"
 
 #include <create_qb_palette.h>
 #include <kvutil.h>
@@ -120,6 +121,7 @@ LPARAM open_file(const char* path) {
   open_chart_into(*d, path);
   set_window_text(*d);
   if (!d->own.block) set_command_state(*d);
+  server_register_document(*d);
   SendMessage(app.frame_window, FM_LEAVEEMBEDDING, 0, 0);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "chart_resources.h"
 #include "format_dialogs.h"
 #include "selection_marks.h"
+#include "server_document_calls.h"
 
 #include <kvutil.h>
 #include <module_protocol.h>
@@ -192,6 +193,10 @@ void open_command(ChartDocument& d) {
   }
   open_chart_into(*target, path);
   set_window_text(*target);
+  if (target != &d)
+    server_register_document(*target);
+  else
+    server_rename_document(*target);
   SendMessage(app.frame_window, FM_LEAVEEMBEDDING, 0, 0);
 }
 
@@ -268,6 +273,7 @@ bool copy_chart(ChartDocument& d) {
   }
   EmptyClipboard();
   const bool ok = SetClipboardData(app.chart_format, clip) != 0;
+  if (ok) server_add_copy_formats(d);
   CloseClipboard();
   if (!ok) GlobalFree(clip);
   return ok;
@@ -351,9 +357,10 @@ void command(ChartDocument& d, WORD id) {
       break;
     case CMD_SAVE:
       if (block && !d.embedded) save_document(d, false);
+      if (block) server_document_saved(d);
       break;
     case CMD_SAVE_AS:
-      if (block) save_document(d, true);
+      if (block && save_document(d, true)) server_rename_document(d);
       break;
     case CMD_PRINT:
       if (block) print_chart(d);
