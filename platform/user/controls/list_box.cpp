@@ -137,6 +137,24 @@ void update_scroll(HWND hwnd, ListBox& lb) {
   }
 }
 
+int client_width(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return rc.right - rc.left;
+}
+
+// How far the items scroll sideways: the horizontal extent past the client's width.
+int hscroll_range(HWND hwnd, const ListBox& lb) { return std::max(0, lb.hextent - client_width(hwnd)); }
+
+// A list made with WS_HSCROLL shows its bar while the extent is wider than the client.
+void update_hscroll(HWND hwnd, ListBox& lb) {
+  lb.xscroll = std::clamp(lb.xscroll, 0, hscroll_range(hwnd, lb));
+  if (!(style_of(hwnd) & WS_HSCROLL) || lb.combo) return;
+  const int range = hscroll_range(hwnd, lb);
+  SetScrollRange(hwnd, SB_HORZ, 0, range, FALSE);
+  SetScrollPos(hwnd, SB_HORZ, lb.xscroll, TRUE);
+}
+
 void invalidate(HWND hwnd, ListBox& lb) {
   if (!lb.redraw) return;
   InvalidateRect(hwnd, nullptr, TRUE);
@@ -158,6 +176,12 @@ void draw_item(HWND hwnd, HDC dc, ListBox& lb, int i, UINT action) {
                     (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
     dis.hwndItem = o.item;
     dis.hDC = dc;
+    // Scrolled sideways, an owner-drawn item begins left of the client and spans the
+    // horizontal extent, as the owner draws it.
+    if (lb.hextent > 0) {
+      rc.right = int16_t(std::max<int>(rc.right, lb.hextent) - lb.xscroll);
+      rc.left = int16_t(rc.left - lb.xscroll);
+    }
     dis.rcItem = rc;
     dis.itemData = i >= 0 && i < int(lb.items.size()) ? lb.items[size_t(i)].data : 0;
     SendMessage(o.to, WM_DRAWITEM, o.id, LPARAM(&dis));
@@ -492,6 +516,7 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return LRESULT(control_font(hwnd) == GetStockObject(SYSTEM_FONT) ? 0 : control_font(hwnd));
     case WM_SIZE:
       update_scroll(hwnd, *lb);
+      update_hscroll(hwnd, *lb);
       return 0;
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);
@@ -567,9 +592,25 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_HSCROLL: {
       int step = LOWORD(GetDialogBaseUnits());
-      if (wParam == SB_LINELEFT) lb->xscroll = std::max(0, lb->xscroll - step);
-      else if (wParam == SB_LINERIGHT) lb->xscroll = std::min(lb->hextent, lb->xscroll + step);
-      invalidate(hwnd, *lb);
+      const int page = std::max(1, client_width(hwnd));
+      int x = lb->xscroll;
+      switch (wParam) {
+        case SB_LINELEFT: x -= step; break;
+        case SB_LINERIGHT: x += step; break;
+        case SB_PAGELEFT: x -= page; break;
+        case SB_PAGERIGHT: x += page; break;
+        case SB_LEFT: x = 0; break;
+        case SB_RIGHT: x = lb->hextent; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: x = int16_t(LOWORD(lParam)); break;
+        default: return 0;
+      }
+      x = std::clamp(x, 0, hscroll_range(hwnd, *lb));
+      if (x != lb->xscroll) {
+        lb->xscroll = x;
+        update_hscroll(hwnd, *lb);
+        invalidate(hwnd, *lb);
+      }
       return 0;
     }
     case WM_KEYDOWN: {
@@ -719,7 +760,9 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return LB_OKAY;
     }
     case LB_SETHORIZONTALEXTENT:
-      lb->hextent = int(wParam);
+      lb->hextent = int(WORD(wParam));
+      update_hscroll(hwnd, *lb);
+      invalidate(hwnd, *lb);
       return 0;
     case LB_GETHORIZONTALEXTENT:
       return lb->hextent;
