@@ -184,7 +184,7 @@ uint64_t copySpaceNeeded(const DBCONTEXT* c, uint32_t count, uint64_t memoBytes,
   return need;
 }
 
-int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode) {
+int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode, bool oemSource) {
   std::string directory, base;
   splitDatabasePath(sourcePath, directory, base);
   bool own = mode != kCopyMerge;
@@ -252,11 +252,20 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode) {
     std::vector<uint16_t> offsets(size_t(c->fields));
     for (int j = 0, at = 0; j < c->fields; at += tableWidth(target[j]), ++j) offsets[size_t(j)] = uint16_t(at);
     char decimal = intlDate().decimal;
+    const bool convert = oemSource && mode == kCopyMerge;
+    std::vector<uint16_t> sourceOffsets(sourceCount);
+    for (int i = 0, at = 0; i < sourceCount; at += tableWidth(sourceFields[i]), ++i) sourceOffsets[size_t(i)] = uint16_t(at);
 
     for (uint32_t r = 1; r <= records && status == 0; ++r) {
       BYTE removed = 0;
       if (_DBGETR(source.table, r, sourceRecord.data(), &removed, tableSlots()) != DB_OK) continue;
       if (mode == kCopyPurge && removed) continue;
+      if (convert)
+        for (int i = 0; i < sourceCount; ++i)
+          if (sourceFields[i].type == 'C') {
+            char* at = sourceRecord.data() + sourceOffsets[size_t(i)];
+            OemToAnsiBuff(at, at, sourceFields[i].width);
+          }
 
       bool update = false;
       if (keyField) {
@@ -287,6 +296,8 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode) {
         if (m.sourceType == kMemo) {
           sourceMemo.assign(kMemoBufferBytes, 0);
           if (_DBGETM(source.memo, from, sourceMemo.data(), memoSlots()) != DB_OK) continue;
+          sourceMemo.back() = '\0';
+          if (convert) OemToAnsi(sourceMemo.data(), sourceMemo.data());
           if (targetType == kMemo && sourceMemo[0]) {
             putMemo(sourceMemo.data(), to);
           } else if (targetType == kCharacter) {
@@ -308,7 +319,9 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode) {
         break;
       }
       if (update) {
+        // A record the merge key found that cannot be replaced is said, as an append is.
         status = writeRecord(c, 0);
+        if (status != 0) moduleMessage(kStringCannotWrite);
         continue;
       }
       uint32_t n = c->total + 1;

@@ -24,8 +24,9 @@ struct FieldMatch {
 
 // 0 done; 1 the source cannot be opened; 3 no memory or not enough disk space; 19 index
 // keys could not be added; 20 the source memo file cannot be opened; else the engine
-// status of a failed append or update.
-int copyRecords(HWND owner, DBCONTEXT* c, const std::string& sourcePath, int mode);
+// status of a failed append or update. A merge source of DOS dBase (oemSource) has its
+// character fields and memo texts in the OEM character set: they are converted to ANSI.
+int copyRecords(HWND owner, DBCONTEXT* c, const std::string& sourcePath, int mode, bool oemSource = false);
 
 int matchFields(const DBFIELDDEF* source, const DBFIELDDEF* target, int sourceCount, int targetCount,
                 bool* memoFlag, FieldMatch* matches, uint8_t* fieldMap);

@@ -19,6 +19,9 @@
 #include "form_design_calls.h"
 #include "formula.h"
 #include "index_table.h"
+#include "list_view.h"
+#include "list_view_file.h"
+#include "merge_command.h"
 #include "module_boxes.h"
 #include "module_ids.h"
 #include "module_messages.h"
@@ -48,6 +51,8 @@ enum : UINT {
   kStringNoFields = 29,
   kStringInvalidType = 31,
   kStringNotFoundAgain = 43,
+  kStringNotInList = 42,
+  kStringEditRecordsItem = 562,
   kStringReservedName = 333,
   kStringDeleteRecordCaption = 567,
   kStringEndAlter = 582,
@@ -59,6 +64,9 @@ enum : UINT {
 };
 
 bool g_find_from_start = false;  // Find Next restarts from the beginning after Yes
+
+// 7304's long parameter: back to the record that was current before the list view.
+constexpr LPARAM kBackToKeptRecord = 27;
 
 DBCONTEXT* context() { return &dbContext(); }
 
@@ -98,6 +106,7 @@ void layOutPanes(HWND window) {
   RECT r{};
   GetClientRect(window, &r);
   if (HWND entry = recordEntry().window) MoveWindow(entry, 0, 0, r.right, r.bottom, TRUE);
+  if (HWND list = listView().listBox) MoveWindow(list, 0, 0, r.right, r.bottom, TRUE);
   if (HWND definition = GetDlgItem(window, 1)) arrangeRulers(window, definition);  // rulers beside it
 }
 
@@ -118,7 +127,129 @@ void stepAndShow(int direction) {
   showMoved();
 }
 
+// The Database menu's List View item names Edit Records while the list is shown.
+void setListMenuItem(bool list) {
+  HMENU menu = moduleState().menu;
+  if (!menu) return;
+  if (list) ModifyMenu(menu, CMD_LIST_VIEW, MF_BYCOMMAND | MF_STRING, CMD_EDIT_RECORDS, moduleText(kStringEditRecordsItem).c_str());
+  else ModifyMenu(menu, CMD_EDIT_RECORDS, MF_BYCOMMAND | MF_STRING, CMD_LIST_VIEW, "&List View\bCtrl+L");
+}
+
+// The list box goes; the menu and the strip are as without the list view.
+void dropListView() {
+  ModuleState& m = moduleState();
+  if (!m.list_view) return;
+  destroyListView();
+  m.list_view = false;
+  setListMenuItem(false);
+  setStripBit(0, kBitEditRecords, false);
+}
+
+int listSelection() { return int(SendMessage(listView().listBox, LB_GETCURSEL, 0, 0)); }
+
+// A line of the list becomes the selection and its record the current one.
+void selectListLine(int item) {
+  SendMessage(listView().listBox, LB_SETCURSEL, WPARAM(item), 0);
+  selectListItem();
+  updateNavigationBits();
+  repaintStatus();
+}
+
+void listViewCommand(HWND window) {
+  ModuleState& m = moduleState();
+  DBCONTEXT* c = context();
+  if (!databaseOpen() || m.define_mode || m.report_mode || m.list_view || !saved()) return;
+  ListView& list = listView();
+  list.keptIndex = c->currentIndex;
+  list.keptRecord = c->currentRecord;
+  const int index = listViewCriteria()[0];
+  setCurrentIndex(c, index <= c->indexes ? index : 0);
+  showRecordEntry(false, window);
+  m.list_view = true;
+  setListMenuItem(true);
+  setStripBit(0, kBitEditRecords, true);
+  setStripBit(1, kBitListView, false);
+  HWND box = createListBox(window, m.frame_instance);
+  if (!box || !showListView(box, c)) PostMessage(window, WM_COMMAND, CMD_EDIT_RECORDS, kBackToKeptRecord);
+  updateNavigationBits();
+  repaintStatus();
+}
+
+// Edit Records: back to the record entry on the selected record, or (long parameter 27)
+// on the record current before the list view.
+void leaveListView(HWND window, LPARAM lParam) {
+  ModuleState& m = moduleState();
+  DBCONTEXT* c = context();
+  if (!m.list_view) return;
+  ListView& list = listView();
+  const uint32_t record = lParam == kBackToKeptRecord ? list.keptRecord : c->currentRecord;
+  dropListView();
+  setCurrentIndex(c, list.keptIndex);
+  uint8_t removed = 0;
+  if (record == 0 || gotoRecord(c, record, &removed) != 0 || removed) firstRecord(c);
+  setStripBit(1, kBitListView, true);
+  showRecordEntry(true, window);
+  if (c->active) showRecord();
+  focusFirstEditable();
+  updateNavigationBits();
+  repaintStatus();
+}
+
+void listNotification(HWND window, WORD code) {
+  if (!moduleState().list_view) return;
+  if (code == LBN_SELCHANGE) {
+    selectListItem();
+    updateNavigationBits();
+    repaintStatus();
+  } else if (code == LBN_DBLCLK && databaseOpen() && listSelection() > 1) {
+    PostMessage(window, WM_COMMAND, CMD_EDIT_RECORDS, 0);
+  }
+}
+
+void listNavigate(UINT command) {
+  const int count = int(SendMessage(listView().listBox, LB_GETCOUNT, 0, 0));
+  const int selection = listSelection();
+  int target = -1;
+  switch (command) {
+    case CMD_FIRST_RECORD: target = 2; break;
+    case CMD_LAST_RECORD: target = count - 1; break;
+    case CMD_NEXT_RECORD: target = std::max(selection + 1, 2); break;
+    default: target = selection - 1; break;
+  }
+  if (target < 2 || target >= count || target == selection) return;
+  selectListLine(target);
+}
+
+void defineListViewCommand(HWND window) {
+  ModuleState& m = moduleState();
+  DBCONTEXT* c = context();
+  if (!databaseOpen() || m.define_mode || m.report_mode || !(m.list_view || recordEntryShown())) return;
+  if (runListOrderDialog(window) != 1) {
+    if (m.list_view) SetFocus(listView().listBox);
+    return;
+  }
+  if (!writeListView(c)) moduleStringBox(kStringCannotWrite, MB_OK | MB_ICONEXCLAMATION);
+  if (!m.list_view) return;
+  const int index = listViewCriteria()[0];
+  setCurrentIndex(c, index <= c->indexes ? index : 0);
+  if (!showListView(listView().listBox, c)) PostMessage(window, WM_COMMAND, CMD_EDIT_RECORDS, kBackToKeptRecord);
+  updateNavigationBits();
+  repaintStatus();
+}
+
+void mergeDatabaseCommand() {
+  ModuleState& m = moduleState();
+  if (!databaseOpen() || !recordEntryShown() || m.report_mode || !saved()) return;
+  mergeCommand(startDirectory());
+  showCoreMessages();
+  if (!recordEntryShown()) showRecordEntry(true, m.database_window);
+  showFirstRecord(context());
+  updateNavigationBits();
+  repaintStatus();
+}
+
 void closeDatabaseWindow() {
+  dropListView();
   showRecordEntry(false, moduleState().database_window);
   closeDatabase(context());
   databaseOpen() = false;
@@ -218,7 +349,14 @@ void findCommand(bool next) {
   // Find Next that comes back to the record it started from has found nothing new.
   if (st == 0 && next && c->currentRecord == startedAt && !(flags & kFromStart)) st = kNotFound;
   if (st == 0) {
-    showMoved();
+    if (!moduleState().list_view) {
+      showMoved();
+      return;
+    }
+    // A record the list does not show: the search goes on after it.
+    const int item = listItemOfRecord(c->currentRecord);
+    if (item > 1) selectListLine(item);
+    else PostMessage(moduleState().database_window, WM_COMMAND, CMD_FIND_NEXT, 0);
     return;
   }
   if (moduleStringBox(kStringNotFoundAgain, MB_YESNO | MB_ICONQUESTION) == IDYES) {
@@ -235,7 +373,17 @@ void goToCommand() {
     moduleStringBox(kStringRecordNotFound, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  showMoved();
+  if (!moduleState().list_view) {
+    showMoved();
+    return;
+  }
+  const int item = listItemOfRecord(context()->currentRecord);
+  if (item > 1) {
+    selectListLine(item);
+    return;
+  }
+  moduleStringBox(kStringNotInList, MB_OK | MB_ICONEXCLAMATION);
+  selectListItem();  // the selected line's record is current again
 }
 
 void removeCommand() {
@@ -602,7 +750,7 @@ void designCommand(UINT command) {
   if (definition) SetFocus(definition);
 }
 
-void runCommand(HWND window, UINT command) {
+void runCommand(HWND window, UINT command, LPARAM lParam) {
   ModuleState& m = moduleState();
   DBCONTEXT* c = context();
   const bool entry = recordEntryShown();
@@ -645,26 +793,34 @@ void runCommand(HWND window, UINT command) {
       break;
     case CMD_FIRST_RECORD:
     case CMD_LAST_RECORD:
+    case CMD_NEXT_RECORD:
+    case CMD_PREVIOUS_RECORD:
+      if (m.list_view) {
+        listNavigate(command);
+        break;
+      }
+      if (command == CMD_NEXT_RECORD) {
+        if (entry && c->active > 1) stepAndShow(1);
+        break;
+      }
+      if (command == CMD_PREVIOUS_RECORD) {
+        if (entry && c->active > 1) stepAndShow(0);
+        break;
+      }
       if (entry && c->active > 1 && saved()) {
         if (command == CMD_FIRST_RECORD) firstRecord(c);
         else lastRecord(c);
         showMoved();
       }
       break;
-    case CMD_NEXT_RECORD:
-      if (entry && c->active > 1) stepAndShow(1);
-      break;
-    case CMD_PREVIOUS_RECORD:
-      if (entry && c->active > 1) stepAndShow(0);
-      break;
     case CMD_FIND_RECORD:
-      if (databaseOpen() && !m.report_mode && entry) findCommand(false);
+      if (databaseOpen() && !m.report_mode && (entry || m.list_view)) findCommand(false);
       break;
     case CMD_FIND_NEXT:
-      if (databaseOpen() && !m.report_mode && entry) findCommand(true);
+      if (databaseOpen() && !m.report_mode && (entry || m.list_view)) findCommand(true);
       break;
     case CMD_GO_TO_RECORD:
-      if (databaseOpen() && !m.report_mode && entry) goToCommand();
+      if (databaseOpen() && !m.report_mode && (entry || m.list_view)) goToCommand();
       break;
     case CMD_REMOVE_RECORD:
       if (databaseOpen() && !m.report_mode && entry) removeCommand();
@@ -695,8 +851,12 @@ void runCommand(HWND window, UINT command) {
     case CMD_FIELD_TOOL:
     case CMD_GRIDS_RULERS: designCommand(command); break;
     case CMD_EDIT_RECORDS:
-      if (m.define_mode) SendMessage(window, WM_COMMAND, CMD_END_DEFINE, 0);
+      if (m.list_view) leaveListView(window, lParam);
+      else if (m.define_mode) SendMessage(window, WM_COMMAND, CMD_END_DEFINE, 0);
       break;
+    case CMD_LIST_VIEW: listViewCommand(window); break;
+    case CMD_DEFINE_LIST_VIEW: defineListViewCommand(window); break;
+    case CMD_MERGE: mergeDatabaseCommand(); break;
     case CMD_STRIP_REPORT:
       if (m.define_mode) PostMessage(window, WM_COMMAND, CMD_END_DEFINE, 0);
       break;
@@ -762,7 +922,12 @@ void updateNavigationBits() {
   ModuleState& m = moduleState();
   DBCONTEXT* c = context();
   BYTE bits = m.strip_bits[0] & BYTE(~(kNavigationBits | kBitNew));
-  if (recordEntryShown() && databaseOpen()) {
+  if (m.list_view && listView().listBox) {
+    const int count = int(SendMessage(listView().listBox, LB_GETCOUNT, 0, 0));
+    const int selection = int(SendMessage(listView().listBox, LB_GETCURSEL, 0, 0));
+    if (count > 2 && selection < count - 1) bits |= kBitNext | kBitLast;
+    if (selection > 2) bits |= kBitFirst | kBitPrevious;
+  } else if (recordEntryShown() && databaseOpen()) {
     bits |= kBitNew;
     if (c->active > 1 && c->currentRecord && recordEntry().unchanged && !recordEntry().adding) {
       const uint32_t here = c->currentRecord;
@@ -828,6 +993,7 @@ void setMenuStates(HMENU popup) {
   enable(popup, CMD_IMPORT, open && entry && !report);
   enable(popup, CMD_REPORT, open && !define);
   enable(popup, CMD_LIST_VIEW, open && entry && !list);
+  enable(popup, CMD_EDIT_RECORDS, list);
   const bool designer = report && m.report_mode != 8;
   enable(popup, CMD_CREATE_TEXT, define || designer);
   enable(popup, CMD_CREATE_FIELD, (define || designer) && !fieldLimitReached());
@@ -883,7 +1049,8 @@ LRESULT DBWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (!IsIconic(window)) {
         // Back to the field the user was in, as after a dialog or another window.
-        if (recordEntryShown()) focusLastField();
+        if (m.list_view && listView().listBox) SetFocus(listView().listBox);
+        else if (recordEntryShown()) focusLastField();
         else if (HWND definition = GetDlgItem(window, 1)) SetFocus(definition);
       }
       return 0;
@@ -899,7 +1066,25 @@ LRESULT DBWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP:
       if (!IsIconic(window) && !HIWORD(lParam)) setMenuStates(HMENU(wParam));
       return 0;
-    case WM_COMMAND: runCommand(window, UINT(wParam)); return 0;
+    case WM_COMMAND:
+      if (wParam == kListBoxId) listNotification(window, HIWORD(lParam));
+      else runCommand(window, UINT(wParam), lParam);
+      return 0;
+    case WM_DRAWITEM:
+      if (wParam != kListBoxId) return DefMDIChildProc(window, message, wParam, lParam);
+      drawListItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_VKEYTOITEM:
+      if (!m.list_view) return -1;
+      if (wParam == VK_ESCAPE) {
+        PostMessage(window, WM_COMMAND, CMD_EDIT_RECORDS, kBackToKeptRecord);
+        return -2;
+      }
+      if (wParam == VK_RETURN) {
+        if (listSelection() > 1) PostMessage(window, WM_COMMAND, CMD_EDIT_RECORDS, 0);
+        return -2;
+      }
+      return -1;
     default: return DefMDIChildProc(window, message, wParam, lParam);
   }
 }
