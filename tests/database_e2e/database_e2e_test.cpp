@@ -610,4 +610,130 @@ TEST_F(DatabaseEndToEnd, RemoveAndUnremoveRecordsByFormula) {
   EXPECT_EQ(std::count(read.begin(), read.end(), '\n'), 40) << read;
 }
 
+// The list view as a user works it: Ctrl+L lists every record, the keys move the selection
+// and the current record with it, Enter edits the selected record and Escape goes back to
+// the one before; Alt+L chooses two columns and criteria by a formula and View lists them;
+// Go To a record the list does not show says so.
+TEST_F(DatabaseEndToEnd, ListViewByKeys) {
+  definePeople();
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+  const char* names[] = {"Ann", "Bob", "Cyd", "Dee", "Eve"};
+  for (int i = 0; i < 5; ++i) {
+    DBCONTEXT& c = dbContext();
+    std::memset(recordBuffer(&c), ' ', c.recordLength);
+    std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, names[i], 3);
+    char amount[16];
+    std::snprintf(amount, sizeof amount, "%8.2f", 10.0 + i);
+    std::memcpy(recordBuffer(&c) + findFieldByName("AMOUNT")->recordOffset, amount, 8);
+    ASSERT_EQ(writeRecord(&c, 1), 0);
+  }
+  closeDatabase(&dbContext());
+  discardContext();
+  startFrame();
+  HWND window = openModule();
+  ASSERT_NE(window, 0);
+  openPeople();
+  auto focusText = [] {
+    char text[64] = {};
+    GetWindowText(GetFocus(), text, sizeof text);
+    return std::string(text);
+  };
+  auto line = [](HWND list, int i) {
+    return std::string(reinterpret_cast<const char*>(SendMessage(list, LB_GETITEMDATA, WPARAM(i), 0)));
+  };
+  EXPECT_EQ(focusText(), "Ann");
+  key(VK_NEXT, W16_MOD_CTRL);  // Bob is current
+
+  key('L', W16_MOD_CTRL);
+  HWND list = GetDlgItem(window, 9);
+  ASSERT_NE(list, 0);
+  EXPECT_EQ(GetFocus(), list);
+  ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 7);
+  EXPECT_EQ(line(list, 0).substr(0, 25), " rec# | NAME             ");
+  EXPECT_EQ(line(list, 3).substr(0, 11), "   2)   Bob");
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 3);  // Bob's line
+  EXPECT_TRUE(g_answers.boxes.empty());
+
+  key(VK_DOWN);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 4);
+  key(VK_HOME, W16_MOD_CTRL);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_FALSE(stripButtonEnabled(7209));  // previous, on the first record line
+  EXPECT_TRUE(stripButtonEnabled(7208));
+  key(VK_END, W16_MOD_CTRL);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 6);
+  EXPECT_FALSE(stripButtonEnabled(7208));
+  key(VK_PRIOR, W16_MOD_CTRL);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 5);
+
+  // Enter on a heading line does nothing; on a record line it edits that record.
+  SendMessage(list, LB_SETCURSEL, 1, 0);
+  key(VK_RETURN);
+  EXPECT_EQ(GetDlgItem(window, 9), list);
+  key(VK_DOWN);
+  key(VK_DOWN);
+  key(VK_RETURN);
+  EXPECT_EQ(GetDlgItem(window, 9), HWND(0));
+  EXPECT_EQ(focusText(), "Bob");
+
+  // Escape goes back to the record current before the list.
+  key('L', W16_MOD_CTRL);
+  list = GetDlgItem(window, 9);
+  key(VK_END, W16_MOD_CTRL);
+  key(VK_ESCAPE);
+  EXPECT_EQ(GetDlgItem(window, 9), HWND(0));
+  EXPECT_EQ(focusText(), "Bob");
+
+  // Define List View: Remove All, AMOUNT and NAME, criteria AMOUNT > 11.5, View.
+  g_answers.dialogs.push_back([](HWND d) {
+    SendMessage(d, WM_COMMAND, 104, 0);
+    for (const char* name : {"AMOUNT", "NAME"}) {
+      SendDlgItemMessage(d, 100, LB_SELECTSTRING, WPARAM(-1), LPARAM(name));
+      SendMessage(d, WM_COMMAND, 102, 0);
+    }
+    SendMessage(d, WM_COMMAND, 105, 0);
+    SendMessage(d, WM_COMMAND, 107, 0);
+  });
+  g_answers.dialogs.push_back([](HWND d) {
+    SetDlgItemText(d, 226, "AMOUNT > 11.5");
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  key('L', W16_MOD_ALT);
+  ASSERT_EQ(g_answers.next_dialog, g_answers.dialogs.size());
+  list = GetDlgItem(window, 9);
+  ASSERT_NE(list, 0);
+  ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 5);
+  EXPECT_EQ(line(list, 0), " rec# |   AMOUNT | NAME                 |");
+  EXPECT_EQ(line(list, 2), "   3)      12.00   Cyd" + std::string(19, ' '));
+  EXPECT_EQ(line(list, 2).size(), line(list, 0).size());
+  EXPECT_TRUE(exists("PEOPLE.LV0"));
+
+  // Go To a record that is not listed.
+  g_answers.dialogs.push_back([](HWND d) {
+    SetDlgItemText(d, 201, "1");
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  key('G', W16_MOD_CTRL);
+  ASSERT_EQ(g_answers.boxes.size(), 1u);
+  EXPECT_EQ(g_answers.boxes[0], "Record was not found in List View.");
+  g_answers.dialogs.push_back([](HWND d) {
+    SetDlgItemText(d, 201, "4");
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  key('G', W16_MOD_CTRL);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 3);
+  key('E', W16_MOD_CTRL);  // Edit Records on the record gone to
+  EXPECT_EQ(focusText(), "Dee");
+
+  // The columns are kept with the database.
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  openPeople();
+  key('L', W16_MOD_CTRL);
+  list = GetDlgItem(window, 9);
+  ASSERT_NE(list, 0);
+  EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 5);
+  EXPECT_EQ(line(list, 0), " rec# |   AMOUNT | NAME                 |");
+}
+
 }  // namespace
