@@ -574,3 +574,74 @@ W16EXPORT BOOL _UTISREADONLY(LPCSTR path);
 #ifdef __cplusplus
 }
 #endif
+
+// ---------------------------------------------------------------------------------------
+// Mail merge sources: the address book, dBASE III tables, comma-separated files, and a
+// table read by physical record number (a database's records as a record list names them).
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Source types.
+#define KV_MERGE_PHYSICAL (-2)     // a table; record numbers are physical
+#define KV_MERGE_ADDRESS_BOOK (-1) // Address.DBF in name order (Address.NDX), MERGE the mark
+#define KV_MERGE_DBASE 0           // a dBASE III table, deleted records skipped
+#define KV_MERGE_TEXT 1            // a comma-separated text file (the list separator)
+
+// One merge field: its name and its number (the field's index in the table, the column
+// from 0 in a text file).
+typedef struct MergeField {
+  char name[11];
+  WORD number;
+} MergeField;
+
+// What a caller keeps of a merge source; fields is a movable block of count MergeFields.
+// name points at the caller's buffer of KV_MERGE_NAME_BYTES.
+typedef struct MergeInfo {
+  HGLOBAL fields;
+  int16_t count;
+  int16_t type;
+  LPSTR name;
+} MergeInfo;
+
+// Host sizes: the records hold a pointer, so they are this host's, not a file's.
+#define KV_MERGEFIELD_BYTES ((unsigned)sizeof(MergeField))
+#define KV_MERGEINFO_BYTES ((unsigned)sizeof(MergeInfo))
+#define KV_MERGE_NAME_BYTES 121   // a source's path: 120 characters and a NUL
+#define KV_MERGE_VALUE_BYTES 256  // _GETMAILMERGESTRING's buffer: 255 characters and a NUL
+#define KV_MERGE_SELECTED 0x8000  // the field picker's option word: box 109 was checked
+
+// Sets the context: the caller's MergeInfo (null keeps the previous one), the count of
+// selected address book records, the flag asking for selected records only, the option
+// word the field picker writes, and the address book's directory (119 characters; a
+// missing final backslash is added).
+W16EXPORT void SETMERGEINFO(MergeInfo* info, DWORD* selected_count, WORD* only_selected,
+                            WORD* option, LPCSTR directory);
+// Reads the file's field list into info (its old list freed); 1 with at least one field.
+// A file that is a dBASE III table is read as one whatever info's type (1 becomes 0).
+W16EXPORT BOOL _READDATAFIELDS(MergeInfo* info, LPCSTR file);
+// Opens (open 1) or closes (0) the library's one merge source. Opening a text file answers
+// its record buffer's handle, -1 when the file cannot be opened or has more than 128
+// fields, 0 without memory; a table 1, or 0 when it (or the book's index) cannot be opened.
+W16EXPORT int _DATABASE(int type, LPCSTR file, BOOL open);
+// The source's records (tables: those not deleted; the address book also counts the
+// selected ones into the context's count). FM_FILEINUSE 0 and 1 go to the frame around it.
+W16EXPORT DWORD _GETTOTALRECORDS(int type, LPCSTR file);
+// Record 0: the name of the field at field_index of the list; otherwise that field's value
+// in merge record number record (from 1), trailing blanks removed, cut at 255 characters.
+// The buffer holds KV_MERGE_VALUE_BYTES. Answers the text's length.
+W16EXPORT int _GETMAILMERGESTRING(HGLOBAL fields, int type, int field_index, DWORD record,
+                                  LPSTR buffer);
+// With first 0: open 1 makes the position cache of n entries, open 0 frees it; 1 (0 when
+// first is not 0).
+W16EXPORT BOOL _UTINITPRINT(int first, BOOL open, int n);
+// Dialog 11, "Merge File Type" (lParam: the MergeInfo to fill, or 0 for the context's).
+W16EXPORT BOOL MERGETYPEDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// The merge field picker on the caller's template: list 100, check box 109, an unnamed
+// empty static for the file's name, OK, Cancel and Help 105.
+W16EXPORT BOOL MAILMERGEDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+#ifdef __cplusplus
+}
+#endif
