@@ -228,6 +228,9 @@ TEST_F(RtfWriter, UnrtfReadsTheTextAndFormat) {
 // package for every build machine).
 TEST_F(RtfWriter, LibreOfficeReadsTheText) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+  // A LibreOffice with only its spreadsheet (libreoffice-calc-nogui) cannot load RTF.
+  if (std::system("test -e /usr/lib/libreoffice/program/libswlo.so") != 0)
+    GTEST_SKIP() << "LibreOffice Writer is not installed";
   Document d = one_font_one_style();
   CharFormat plain, bold;
   bold.bold = true;
