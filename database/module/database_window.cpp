@@ -32,6 +32,7 @@
 #include "record_entry.h"
 #include "selection_commands.h"
 #include "rulers.h"
+#include "transfer_commands.h"
 #include "window_procs.h"
 
 namespace {
@@ -285,6 +286,7 @@ void openCommand(LPCSTR given) {
   ModuleState& m = moduleState();
   if (m.report_mode || m.define_mode || !saved()) return;
   std::string path = given ? given : "";
+  int file_type = 4;  // a dBase table named by the caller is read as Windows text
   while (path.empty()) {
     char file[256];
     std::snprintf(file, sizeof file, "%.79s*.KDF", startDirectory().c_str());
@@ -295,18 +297,25 @@ void openCommand(LPCSTR given) {
                       moduleText(kStringOpenCaption).c_str()))
       return;
     const std::string extension = lowered(_GETFILEEXT(file) ? _GETFILEEXT(file) : "");
-    // Other programs' files are converted by the converters, which are not part of the
-    // module yet: choosing one does nothing.
-    if (extension == ".fol" || extension == ".dbf") return;
-    if (extension != ".kdf") {
-      // Converting .fol and .dbf files comes with the converters; anything else is refused.
+    if (extension != ".kdf" && extension != ".fol" && extension != ".dbf") {
       moduleStringBox(kStringInvalidType, MB_OK | MB_ICONEXCLAMATION);
       continue;
     }
     path = file;
+    file_type = index;
     char drive[KV_PATH_PART_SIZE] = {}, directory[KV_PATH_PART_SIZE] = {};
     __LSPLITPATH(file, drive, directory, nullptr, nullptr);
     std::snprintf(m.remembered_directory, sizeof m.remembered_directory, "%.2s%.62s", drive, directory);
+  }
+  // Another program's file becomes a new database first, on the module's context.
+  const std::string extension = lowered(_GETFILEEXT(path.c_str()) ? _GETFILEEXT(path.c_str()) : "");
+  if (extension == ".fol" || extension == ".dbf") {
+    if (databaseOpen() || m.define_mode) {
+      SendMessage(m.database_window, WM_COMMAND, CMD_CLOSE_DATABASE, 0);
+      if (databaseOpen()) return;
+    }
+    path = convertForOpen(path, file_type);
+    if (path.empty()) return;
   }
   if (databaseOpen() || m.define_mode) {
     SendMessage(m.database_window, WM_COMMAND, CMD_CLOSE_DATABASE, 0);
@@ -838,6 +847,15 @@ void runCommand(HWND window, UINT command, LPARAM lParam) {
       break;
     case CMD_PURGE:
       if (databaseOpen() && !m.define_mode && !m.report_mode && !m.list_view && c->active < c->total) purgeCommand();
+      break;
+    case CMD_IMPORT:
+      if (databaseOpen() && entry && !m.report_mode) importCommand();
+      break;
+    case CMD_EXPORT:
+      if (databaseOpen() && entry && !m.report_mode) exportCommand();
+      break;
+    case CMD_BACKUP:
+      if (databaseOpen() && !m.define_mode && !m.list_view && !m.report_mode) backupCommand();
       break;
     case CMD_CREATE_INDEXES:
       if (databaseOpen() && !m.report_mode && entry) createIndexesCommand();
