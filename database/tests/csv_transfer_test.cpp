@@ -82,7 +82,9 @@ TEST(CsvReader, LinesValuesAndQuotes) {
     int first = 0;
     const Rows rows = readAll(folder.dos("t.csv"), &first);
     EXPECT_EQ(first, k.first) << k.what;
-    if (k.first != 0) EXPECT_EQ(rows, k.rows) << k.what;
+    if (k.first != 0) {
+      EXPECT_EQ(rows, k.rows) << k.what;
+    }
   }
 }
 

@@ -1,0 +1,307 @@
+// Moving data in and out of the database module as a user does, in the real frame by
+// keys: a DOS dBase table and a QZB:Tessaly file opened as new databases, an export that
+// Python's csv module and LibreOffice read, its import back, and a backup opened again.
+#include <w16/commdlg.h>
+#include <w16/host.h>
+#include <w16/kernel.h>
+#include <w16/windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "frame/frame_start.h"
+#include "frame/frame_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The modal dialogs in turn: a dialog gets the next action, a message box is recorded and
+// answered with the next button (OK when none is left).
+struct Answers {
+  std::vector<std::function<void(HWND)>> dialogs;
+  std::vector<UINT> buttons;
+  std::vector<std::string> boxes;
+  size_t next_dialog = 0, next_button = 0;
+};
+Answers g_answers;
+
+int answerModal(HWND window, void*) {
+  std::string texts;
+  bool box = true;
+  for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char kind[16] = {}, text[400] = {};
+    GetClassName(c, kind, sizeof kind);
+    GetWindowText(c, text, sizeof text);
+    if (lstrcmpi(kind, "STATIC") == 0) texts += text;
+    if (lstrcmpi(kind, "EDIT") == 0 || lstrcmpi(kind, "LISTBOX") == 0 || lstrcmpi(kind, "COMBOBOX") == 0) box = false;
+  }
+  if (!box) {
+    if (g_answers.next_dialog < g_answers.dialogs.size()) g_answers.dialogs[g_answers.next_dialog++](window);
+    else SendMessage(window, WM_COMMAND, IDCANCEL, 0);
+    return 1;
+  }
+  g_answers.boxes.push_back(texts);
+  const UINT button = g_answers.next_button < g_answers.buttons.size() ? g_answers.buttons[g_answers.next_button++] : IDOK;
+  SendMessage(window, WM_COMMAND, button, 0);
+  if (IsWindow(window)) SendMessage(window, WM_COMMAND, IDOK, 0);
+  return 1;
+}
+
+void typeName(HWND dialog, const std::string& name) {
+  SetDlgItemText(dialog, edt1, name.c_str());
+  SendMessage(dialog, WM_COMMAND, IDOK, 0);
+}
+
+// The file type of a file dialog (1-based), then the name.
+void typeNameOfType(HWND dialog, int type, const std::string& name) {
+  SendDlgItemMessage(dialog, cmb1, CB_SETCURSEL, type - 1, 0);
+  SendMessage(dialog, WM_COMMAND, cmb1, MAKELPARAM(GetDlgItem(dialog, cmb1), CBN_SELCHANGE));
+  typeName(dialog, name);
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Rows of a table as python3-dbf reads them, in the given code page.
+constexpr char kTableRows[] = R"(
+import sys, dbf
+t = dbf.Table(sys.argv[1], codepage=sys.argv[2])
+t.open()
+for r in t:
+    out = []
+    for v in r:
+        if v is None: v = ''
+        elif isinstance(v, str): v = v.rstrip()
+        elif isinstance(v, bool): v = 'T' if v else 'F'
+        elif isinstance(v, float): v = '%.2f' % v
+        elif hasattr(v, 'strftime'): v = v.strftime('%m/%d/%Y')
+        out.append(str(v))
+    print('|'.join(out))
+t.close()
+)";
+
+// Rows of a comma-separated file as Python's csv module reads it.
+constexpr char kCsvRows[] = R"(
+import csv, sys
+with open(sys.argv[1], newline='', encoding=sys.argv[2]) as f:
+    for row in csv.reader(f):
+        print('|'.join(v if not v[:1].isdigit() and not v[:1] == '-' or '/' in v else '%.2f' % float(v) for v in row))
+)";
+
+class TransferEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_answers = Answers{};
+    w16_host_on_modal(answerModal, nullptr);
+    frame::reset_state();
+    dir_ = std::string(std::getenv("W16_HOME")) + "/program";
+    fs::create_directories(dir_);
+    const char* bin = std::getenv("KV_PROGRAM_DIR");
+    ASSERT_NE(bin, nullptr);
+    for (const auto& e : fs::directory_iterator(bin))
+      if (e.path().extension() == ".so" && !fs::exists(dir_ + "/" + e.path().filename().string()))
+        fs::create_symlink(e.path(), dir_ + "/" + e.path().filename().string());
+    setenv("W16_DRIVE_K", dir_.c_str(), 1);
+    data_ = "/tmp/KT" + std::to_string(getpid() % 100000);
+    fs::remove_all(data_);
+    fs::create_directories(data_ + "/back");
+    dos_ = "Z:" + data_;
+    for (char& ch : dos_) ch = ch == '/' ? '\\' : ch;
+    std::ofstream(dir_ + "/kaveldor.ini") << "[Installed Applications]\nKVDBMN=Database, 5000\n"
+                                             "[Info]\nmodule=-1\nmaxMain=1\nPath=" + dos_ + "\\\n"
+                                             "[Windows]\nKVDBMN0=0,7,0,0,0,0\n";
+    std::string master = {1, 0};
+    std::string header(106, '\0');
+    header[4] = 106;
+    std::memcpy(&header[6], "KAVELDOR DB DEFINITION", 22);
+    std::ofstream(dir_ + "/master.dat", std::ios::binary) << master + header;
+  }
+  void TearDown() override {
+    frame::FrameState& f = frame::state();
+    if (f.frame_window && IsWindow(f.frame_window)) SendMessage(f.frame_window, WM_CLOSE, 0, 0);
+    w16_host_pump();
+    frame::shut_down(0);
+    w16_host_on_modal(nullptr, nullptr);
+    fs::remove_all(data_);
+  }
+
+  HWND startModule() {
+    EXPECT_TRUE(frame::start_frame(GetModuleHandle("KAVELDOR"), "", "K:\\"));
+    w16_host_pump();
+    frame::FrameState& f = frame::state();
+    SendMessage(f.modules.entries[0].window, WM_QUERYOPEN, 0, 0);
+    w16_host_pump();
+    return f.modules.entries[0].window;
+  }
+  // Handles the queued input as the frame's own loop does, accelerators first.
+  void key(UINT vk, UINT mods = 0) {
+    w16_host_key(vk, mods);
+    frame::FrameState& f = frame::state();
+    MSG msg;
+    for (int round = 0; round < 4; ++round) {
+      while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) return;
+        if (f.mdi_client && TranslateMDISysAccel(f.mdi_client, &msg)) continue;
+        HACCEL table = f.current_accel ? f.current_accel : f.frame_accel;
+        if (f.frame_window && table && TranslateAccelerator(f.frame_window, table, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      w16_host_pump();
+    }
+  }
+  std::string file(const std::string& name) const {
+    for (const auto& e : fs::recursive_directory_iterator(data_)) {
+      const std::string relative = fs::relative(e.path(), data_).string();
+      if (strcasecmp(relative.c_str(), name.c_str()) == 0) return e.path().string();
+    }
+    return data_ + "/" + name;
+  }
+  std::string tableRows(const std::string& name, const char* codepage = "cp1252") {
+    return run("/usr/bin/python3 -c \"$(cat <<'EOF'\n" + std::string(kTableRows) + "\nEOF\n)\" " + file(name) + " " + codepage);
+  }
+  std::string title(HWND window) {
+    char text[80] = {};
+    GetWindowText(window, text, sizeof text);
+    return text;
+  }
+
+  std::string dir_, data_, dos_;
+};
+
+TEST_F(TransferEndToEnd, DosTableConvertedExportedImportedAndBackedUp) {
+  ASSERT_EQ(run("/usr/bin/python3 -c \"$(cat <<'EOF'\n"
+                "import sys, dbf, datetime\n"
+                "t = dbf.Table(sys.argv[1], 'name C(20); amount N(8,2); born D; member L', dbf_type='db3', codepage='cp437')\n"
+                "t.open(dbf.READ_WRITE)\n"
+                "for i, n in enumerate(['M\\u00fcller', 'Zo\\u00eb, \"Z\"', 'Adams', 'Baker', 'Chase']):\n"
+                "    t.append((n, 10.5 + i, datetime.date(1990 + 10 * (i % 3), 1 + i, 2 + i), i % 2 == 0))\n"
+                "t.close()\n"
+                "print('ok')\n"
+                "EOF\n)\" " + data_ + "/src.dbf"),
+            "ok\n");
+  const std::string source = tableRows("src.dbf", "cp437");
+  ASSERT_EQ(std::count(source.begin(), source.end(), '\n'), 5) << source;
+
+  HWND window = startModule();
+  ASSERT_NE(window, 0);
+  // Ctrl+O, the DOS dBase type, the table; the new database's name.
+  g_answers.dialogs.push_back([](HWND d) { typeNameOfType(d, 3, "src.dbf"); });
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "people"); });
+  key('O', W16_MOD_CTRL);
+  EXPECT_TRUE(g_answers.boxes.empty()) << g_answers.boxes[0];
+  EXPECT_EQ(title(window), "Database  (PEOPLE.KDF)");
+  EXPECT_EQ(tableRows("PEOPLE.DBF"), source);
+
+  // Alt+X: every record, the name; Python's csv module reads the values python3-dbf reads.
+  g_answers.dialogs.push_back([](HWND d) { SendMessage(d, WM_COMMAND, IDOK, 0); });
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "out.csv"); });
+  key('X', W16_MOD_ALT);
+  EXPECT_TRUE(g_answers.boxes.empty()) << g_answers.boxes[0];
+  ASSERT_TRUE(fs::exists(file("out.csv")));
+  const std::string csvRows =
+      run("/usr/bin/python3 -c \"$(cat <<'EOF'\n" + std::string(kCsvRows) + "\nEOF\n)\" " + file("out.csv") + " cp1252");
+  EXPECT_EQ(csvRows, source);
+  // LibreOffice reads it as Windows-1252 text columns with the same values.
+  if (!run("command -v soffice").empty()) {
+    const std::string converted = data_ + "/lo";
+    run("HOME=" + data_ + " soffice --headless --infilter=CSV:44,34,1,1,1/2/2/2/3/2/4/2 --convert-to "
+        "'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " + converted + " " + file("out.csv") + " >/dev/null 2>&1");
+    const std::string fromLibreOffice =
+        run("/usr/bin/python3 -c \"$(cat <<'EOF'\n" + std::string(kCsvRows) + "\nEOF\n)\" " + converted + "/out.csv utf-8");
+    EXPECT_EQ(fromLibreOffice, source);
+  }
+
+  // Alt+M imports it back: every record twice.
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "out.csv"); });
+  key('M', W16_MOD_ALT);
+  EXPECT_TRUE(g_answers.boxes.empty()) << g_answers.boxes[0];
+
+  // Ctrl+S into another folder: its files open again with every record.
+  const std::string back = data_ + "/back";
+  g_answers.dialogs.push_back([back](HWND d) {
+    std::string folder = "Z:" + back;
+    for (char& ch : folder) ch = ch == '/' ? '\\' : ch;
+    DosSetDrive('Z' - 'A');
+    DosChDir(folder.c_str());
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  key('S', W16_MOD_CTRL);
+  EXPECT_TRUE(g_answers.boxes.empty()) << g_answers.boxes[0];
+  EXPECT_EQ(tableRows("PEOPLE.DBF"), source + source);
+  EXPECT_EQ(tableRows("back/PEOPLE.DBF"), source + source);
+  EXPECT_EQ(run("cmp " + file("PEOPLE.KDF") + " " + file("back/PEOPLE.KDF") + " && echo same"), "same\n");
+  std::string backKdf = "Z:" + back + "/people.kdf";
+  for (char& ch : backKdf) ch = ch == '/' ? '\\' : ch;
+  g_answers.dialogs.push_back([backKdf](HWND d) { typeName(d, backKdf); });
+  key('O', W16_MOD_CTRL);
+  EXPECT_TRUE(g_answers.boxes.empty()) << g_answers.boxes[0];
+  EXPECT_EQ(title(window), "Database  (PEOPLE.KDF)");
+  // Backing up into its own folder is refused and asked again (Cancel).
+  g_answers.dialogs.push_back([back](HWND d) { SendMessage(d, WM_COMMAND, IDOK, 0); });
+  key('S', W16_MOD_CTRL);
+  ASSERT_EQ(g_answers.boxes.size(), 1u);
+  EXPECT_NE(g_answers.boxes[0].find("Same Directory"), std::string::npos) << g_answers.boxes[0];
+}
+
+// A QZB:Tessaly file of two labelled fields and two records, block by block.
+std::string tessalyFile() {
+  auto item = [](const std::string& text, char kind) {
+    std::string s(1, char(0x10));
+    for (char ch : text) {
+      s += ch == ' ' ? char(0x80) : ch;
+      s += char(0x07);
+    }
+    return s + kind + std::string("\0\0", 2);
+  };
+  auto block = [](uint8_t kind, size_t at, const std::string& data) {
+    std::string b(128, '\0');
+    b[0] = char(kind);
+    b.replace(at, data.size(), data);
+    return b;
+  };
+  auto value = [](const std::string& v) { return std::string(1, char(1)) + v + std::string(1, '\0'); };
+  std::string head(128, '\0');
+  head.replace(9, 9, "VOLTIKDB3");
+  return head + block(130, 9, item("Last name", char(0x81)) + item("Amount", char(0x82))) +
+         block(129, 5, value("Smith") + value("12.5")) + block(129, 5, value("Jones\r") + value("  3"));
+}
+
+TEST_F(TransferEndToEnd, TessalyFileOpensAsANewDatabase) {
+  std::ofstream(data_ + "/form.fol", std::ios::binary) << tessalyFile();
+  HWND window = startModule();
+  g_answers.dialogs.push_back([](HWND d) { typeNameOfType(d, 2, "form.fol"); });
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "tess"); });
+  key('O', W16_MOD_CTRL);
+  EXPECT_TRUE(g_answers.boxes.empty()) << g_answers.boxes[0];
+  EXPECT_EQ(title(window), "Database  (TESS.KDF)");
+  EXPECT_EQ(tableRows("TESS.DBF"), "Smith|12.50\nJones|3.00\n");
+  // The same name again is refused while its files exist (then Cancel).
+  g_answers = Answers{};
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "form.fol"); });
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "tess"); });
+  key('O', W16_MOD_CTRL);
+  ASSERT_EQ(g_answers.boxes.size(), 1u);
+  EXPECT_NE(g_answers.boxes[0].find("already exists"), std::string::npos) << g_answers.boxes[0];
+}
+
+}  // namespace
