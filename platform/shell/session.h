@@ -45,6 +45,15 @@ void bring_remote_to_top(HWND proxy);
 int listen_fd();
 void serve_pending();
 
+// OLE between processes. The socket of another process that publishes an OLE name (what:
+// 1 a class, 2 a document), or nothing; a connection to a socket made into a kept
+// conversation (its descriptor, -1 when refused); and the conversations' descriptors,
+// polled together with the listener's, so the pump serves them too.
+std::optional<std::string> find_ole_publisher(uint8_t what, const std::string& name);
+int open_conversation(const std::string& socket_path);
+bool watch_conversation(int fd);
+void unwatch_conversation(int fd);
+
 // The per-user folder: W16_SESSION_DIR, else XDG_RUNTIME_DIR/w16-session, else
 // w16-session-UID in the system's temporary folder; made when missing and used only when
 // it is a real folder owned by this user with no access for anyone else.

@@ -23,7 +23,8 @@ std::vector<uint8_t> framed(const ByteWriter& body) {
   return frame.bytes;
 }
 
-bool valid_kind(uint8_t k) { return k >= 1 && k <= 5; }
+bool valid_kind(uint8_t k) { return k >= 1 && k <= 7; }
+constexpr uint8_t kFirstServed = 1, kLastServed = 2;
 
 // The program's own messages whose lParam is a string.
 std::vector<UINT>& string_messages() {
@@ -68,6 +69,14 @@ std::vector<uint8_t> encode_request(const Request& q) {
     case RequestKind::is_window:
     case RequestKind::bring_to_top:
       w.u16(q.window);
+      break;
+    case RequestKind::serves:
+      if (q.text.size() > kMaxText || q.wparam < kFirstServed || q.wparam > kLastServed) return {};
+      w.u8(uint8_t(q.wparam));
+      w.u16(uint16_t(q.text.size()));
+      w.text(q.text);
+      break;
+    case RequestKind::converse:
       break;
   }
   return framed(w);
@@ -115,6 +124,13 @@ std::optional<Request> decode_request(std::span<const uint8_t> body) {
     case RequestKind::is_window:
     case RequestKind::bring_to_top:
       q.window = r.u16();
+      break;
+    case RequestKind::serves:
+      q.wparam = r.u8();
+      if (q.wparam < kFirstServed || q.wparam > kLastServed) return std::nullopt;
+      q.text = r.text(r.u16());
+      break;
+    case RequestKind::converse:
       break;
   }
   if (!r.ok || r.left() != 0) return std::nullopt;

@@ -7,6 +7,8 @@
 //     send, post  u16 window, u16 message, u16 wParam, u8 lParam kind, then
 //                 u32 lParam (kind 0) or u16 n, n bytes of text (kind 1)
 //     is window, bring to top   u16 window
+//     serves      u8 what (1 an OLE class, 2 an OLE document), u16 n, n bytes of its name
+//     converse    nothing: the connection stays open as an OLE conversation once answered
 //   reply    u8 kind | 0x80, u32 value (a window, a result, a flag)
 //
 // A body must be used up exactly; anything else is refused.
@@ -27,11 +29,13 @@ namespace w16::session {
 constexpr uint32_t kMaxBody = 1 + 2 + 2 + 2 + 1 + 2 + 0xFFFF;
 constexpr uint16_t kMaxText = 0xFFFF;
 
-enum class RequestKind : uint8_t { find = 1, send = 2, post = 3, is_window = 4, bring_to_top = 5 };
+enum class RequestKind : uint8_t {
+  find = 1, send = 2, post = 3, is_window = 4, bring_to_top = 5, serves = 6, converse = 7
+};
 
 struct Request {
   RequestKind kind = RequestKind::find;
-  // find
+  // find; serves: what (in `wparam`) and the name (in `text`)
   bool has_class = false, has_title = false;
   std::string class_name, title;
   // the others

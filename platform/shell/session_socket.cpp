@@ -16,6 +16,7 @@
 #include <w16/winuser.h>
 
 #include "kernel/handle_table.h"
+#include "ole/conversation.h"
 #include "shell/session_protocol.h"
 
 #include <cerrno>
@@ -292,6 +293,20 @@ void serve_request(int fd, const std::vector<uint8_t>& body) {
         value = 1;
       }
       break;
+    case RequestKind::serves:
+      value = w16::ole::publishes(uint8_t(q->wparam), q->text) ? 1 : 0;
+      break;
+    case RequestKind::converse: {
+      // The connection outlives this request: the conversation takes a descriptor of its own.
+      int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      value = kept >= 0 ? 1 : 0;
+      if (!write_all(fd, encode_reply({q->kind, value}))) {
+        if (kept >= 0) close(kept);
+        return;
+      }
+      if (kept >= 0) w16::ole::adopt(kept);
+      return;
+    }
   }
   write_all(fd, encode_reply({q->kind, value}));
 }
@@ -459,6 +474,42 @@ void serve_pending() {
     it = next;
   }
   for (PendingConnection& c : ready) serve_request(c.fd.get(), c.frame.body());
+  w16::ole::serve_conversations();
+}
+
+bool watch_conversation(int fd) {
+  if (listen_fd() < 0) return false;
+  return watch(listener(), fd);
+}
+
+void unwatch_conversation(int fd) {
+  if (listener().set) epoll_ctl(listener().set.get(), EPOLL_CTL_DEL, fd, nullptr);
+}
+
+std::optional<std::string> find_ole_publisher(uint8_t what, const std::string& name) {
+  Request q;
+  q.kind = RequestKind::serves;
+  q.wparam = what;
+  q.text = name;
+  for (const std::string& path : other_sockets()) {
+    std::optional<uint32_t> found = exchange(path, q);
+    if (found && *found) return path;
+  }
+  return std::nullopt;
+}
+
+int open_conversation(const std::string& socket_path) {
+  Request q;
+  q.kind = RequestKind::converse;
+  Fd fd = connect_to(socket_path);
+  if (!fd || !write_all(fd.get(), encode_request(q))) return -1;
+  std::optional<std::vector<uint8_t>> body =
+      read_frame(fd.get(), Clock::now() + std::chrono::milliseconds(kReplyWaitMs));
+  if (!body) return -1;
+  std::optional<Reply> reply = decode_reply(*body);
+  if (!reply || reply->kind != RequestKind::converse || reply->value != 1) return -1;
+  int kept = fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
+  return kept;
 }
 
 HWND find_remote_window(LPCSTR class_name, LPCSTR title) {
