@@ -47,7 +47,7 @@ struct Conversation {
 struct State {
   std::map<ConversationId, std::shared_ptr<Conversation>> conversations;
   ConversationId next_id = 1;
-  Side server, client;
+  Side server, client, clipboard;
   std::vector<std::pair<NameKind, std::string>> published;
 };
 
@@ -140,14 +140,18 @@ void lose(ConversationId id) {
   if (client.gone) client.gone(id);
 }
 
-bool is_client_op(WireOp op) { return uint8_t(op) >= uint8_t(WireOp::notify); }
+Side& side_of(WireOp op) {
+  if (uint8_t(op) >= uint8_t(WireOp::notify)) return state().client;
+  if (uint8_t(op) >= uint8_t(WireOp::clipboard_fetch)) return state().clipboard;
+  return state().server;
+}
 
 void dispatch(ConversationId id, WireMessage m) {
   if (m.kind == WireKind::reply) {
     if (std::shared_ptr<Conversation> c = find(id)) c->replies[m.call] = std::move(m);
     return;
   }
-  Side& side = is_client_op(m.op) ? state().client : state().server;
+  Side& side = side_of(m.op);
   if (m.kind == WireKind::notice) {
     if (side.notice) {
       auto notice = side.notice;  // a nested call may replace the side
@@ -186,6 +190,7 @@ bool name_matches(const std::pair<NameKind, std::string>& p, NameKind kind, std:
 
 void set_server_side(Side side) { state().server = std::move(side); }
 void set_client_side(Side side) { state().client = std::move(side); }
+void set_clipboard_side(Side side) { state().clipboard = std::move(side); }
 
 void publish(NameKind kind, const std::string& name) {
   session::listen_fd();  // others can only ask once this process listens
@@ -212,7 +217,7 @@ ConversationId converse_with(NameKind kind, const std::string& name) {
   return fd < 0 ? 0 : add(fd);
 }
 
-void adopt(int fd) { add(fd); }
+ConversationId adopt(int fd) { return add(fd); }
 
 std::optional<WireMessage> call(ConversationId id, WireMessage request) {
   std::shared_ptr<Conversation> c = find(id);

@@ -22,8 +22,9 @@ namespace w16::ole {
 
 using ConversationId = uint32_t;
 
-// What a library does with what arrives: requests of ops below WireOp::notify go to the
-// server side (OLESVR), the others to the client side (OLECLI).
+// What a library does with what arrives: requests of ops below WireOp::clipboard_fetch go
+// to the server side (OLESVR), those from WireOp::notify on to the client side (OLECLI),
+// and those between to the session clipboard.
 struct Side {
   // Fills the reply; its kind and call are set by the conversation.
   std::function<WireMessage(ConversationId, const WireMessage&)> answer;
@@ -32,6 +33,7 @@ struct Side {
 };
 void set_server_side(Side side);
 void set_client_side(Side side);
+void set_clipboard_side(Side side);
 
 // Names this process serves, answered to other processes' lookups.
 enum class NameKind : uint8_t { class_name = 1, document = 2 };
@@ -51,7 +53,7 @@ void hang_up(ConversationId id);
 
 // The session socket's side: a connection that asked to become a conversation, and the
 // call the pump makes when something may have arrived.
-void adopt(int fd);
+ConversationId adopt(int fd);
 void serve_conversations();
 
 }  // namespace w16::ole

@@ -9,7 +9,7 @@ namespace w16::ole {
 namespace {
 
 constexpr size_t kMaxNames = 3;
-constexpr size_t kMaxData = 4;
+constexpr size_t kMaxData = 16;
 
 bool valid_name(std::string_view s) {
   return s.size() <= kOleMaxName && std::memchr(s.data(), 0, s.size()) == nullptr;
@@ -17,7 +17,7 @@ bool valid_name(std::string_view s) {
 
 bool valid_op(uint8_t op) {
   return (op >= uint8_t(WireOp::open_document) && op <= uint8_t(WireOp::release_object)) ||
-         op == uint8_t(WireOp::notify);
+         op == uint8_t(WireOp::clipboard_fetch) || op == uint8_t(WireOp::notify);
 }
 
 bool valid_kind(uint8_t kind) {

@@ -7,7 +7,7 @@
 //            u32 target          the peer's document or object number (0: none)
 //            4 × i32 numbers     by op: a status, a format, a verb, a rectangle...
 //            u8  n (<= 3), n ×   u16 length, bytes    names: class, document, item
-//            u8  n (<= 4), n ×   a data block:
+//            u8  n (<= 16), n ×  a data block:
 //                u16 standard format (0 when named), u16 length, bytes of the format's name,
 //                u8 picture flag; when 1: i16 mapping mode, i16 x extent, i16 y extent,
 //                u32 length (<= kMaxWireData), the bytes (a metafile picture's bits)
@@ -45,7 +45,8 @@ enum class WireOp : uint8_t {
   set_host_names = 6,  // target document, names client, document
   set_dimensions = 7,  // target document, numbers left, top, right, bottom
   close_document = 8,  // target document
-  release_object = 9,  // target object: the container lets go
+  release_object = 9,  // (notice) target object: the container lets go
+  clipboard_fetch = 32,  // the session clipboard's holder answers with every block it has
   notify = 64,         // (notice) target the container's object, numbers[0] notification,
                        // names new document on OLE_RENAMED, data the object's new data
 };
@@ -67,7 +68,7 @@ struct WireMessage {
   uint32_t target = 0;
   std::array<int32_t, 4> numbers{};
   std::vector<std::string> names;  // at most 3
-  std::vector<WireData> data;      // at most 4
+  std::vector<WireData> data;      // at most 16
 };
 
 // The whole frame, length included; empty when a field is beyond its limit.

@@ -52,6 +52,8 @@ void serve_pending();
 std::optional<std::string> find_ole_publisher(uint8_t what, const std::string& name);
 int open_conversation(const std::string& socket_path);
 bool watch_conversation(int fd);
+// This process's own socket, once it listens (empty before).
+std::string own_socket_path();
 void unwatch_conversation(int fd);
 
 // The per-user folder: W16_SESSION_DIR, else XDG_RUNTIME_DIR/w16-session, else

@@ -482,6 +482,8 @@ bool watch_conversation(int fd) {
   return watch(listener(), fd);
 }
 
+std::string own_socket_path() { return listen_fd() >= 0 ? listener().path : std::string(); }
+
 void unwatch_conversation(int fd) {
   if (listener().set) epoll_ctl(listener().set.get(), EPOLL_CTL_DEL, fd, nullptr);
 }

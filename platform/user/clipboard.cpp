@@ -4,6 +4,7 @@
 #include <w16/windows.h>
 
 #include "host/host_backend.h"
+#include "user/clipboard_session.h"
 #include "kernel/codepage.h"
 
 #include <algorithm>
@@ -49,7 +50,11 @@ void free_data(UINT format, HANDLE data) {
       return;
     case CF_METAFILEPICT:
     case CF_DSPMETAFILEPICT:
-      // The metafile inside goes with the block once GDI keeps metafiles by handle.
+      // The clipboard owns the picture's metafile with its block.
+      if (auto* pict = static_cast<METAFILEPICT*>(GlobalLock(data))) {
+        DeleteMetaFile(pict->hMF);
+        GlobalUnlock(data);
+      }
       GlobalFree(data);
       return;
   }
@@ -83,6 +88,31 @@ std::string block_text(HANDLE h) {
     GlobalUnlock(h);
   }
   return out;
+}
+
+w16::user::ClipboardSessionHooks& session_hooks() {
+  static w16::user::ClipboardSessionHooks hooks;
+  return hooks;
+}
+
+// What another process of the session put on its clipboard since this one last looked
+// replaces this one's.
+void take_session_board() {
+  if (!session_hooks().take_newer) return;
+  std::optional<std::vector<w16::user::ClipboardCopy>> copies = session_hooks().take_newer();
+  if (!copies) return;
+  Clipboard& c = board();
+  if (c.owner && IsWindow(c.owner)) SendMessage(c.owner, WM_DESTROYCLIPBOARD, 0, 0);
+  clear_entries();
+  c.owner = 0;
+  for (const auto& copy : *copies) c.entries.push_back({copy.format, copy.data});
+  // The holder gave the host its text too: the same text there is not news.
+  if (Entry* e = find(CF_TEXT); e && e->data) {
+    std::string ansi, text = block_text(e->data);
+    for (char ch : text)
+      if (ch != '\r') ansi += ch;
+    c.host_text_seen = w16::cp::ansi_to_utf8(ansi);
+  }
 }
 
 // Text the user copied in another program becomes the clipboard's CF_TEXT.
@@ -141,6 +171,7 @@ BOOL OpenClipboard(HWND hwnd) {
   c.open = true;
   c.opener = hwnd;
   c.changed = false;
+  take_session_board();
   take_host_text();
   return TRUE;
 }
@@ -153,6 +184,7 @@ BOOL CloseClipboard(void) {
   if (c.changed) {
     c.changed = false;
     give_host_text();
+    if (session_hooks().filled) session_hooks().filled();
     if (c.viewer && IsWindow(c.viewer)) SendMessage(c.viewer, WM_DRAWCLIPBOARD, 0, 0);
   }
   return TRUE;
@@ -205,7 +237,10 @@ HANDLE GetClipboardData(UINT format) {
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
-  if (!board().open) take_host_text();
+  if (!board().open) {
+    take_session_board();
+    take_host_text();
+  }
   if (find(format)) return TRUE;
   if (format == CF_TEXT) return find(CF_OEMTEXT) != nullptr;
   if (format == CF_OEMTEXT) return find(CF_TEXT) != nullptr;
@@ -213,7 +248,10 @@ BOOL IsClipboardFormatAvailable(UINT format) {
 }
 
 int CountClipboardFormats(void) {
-  if (!board().open) take_host_text();
+  if (!board().open) {
+    take_session_board();
+    take_host_text();
+  }
   int n = int(board().entries.size());
   if ((find(CF_TEXT) != nullptr) != (find(CF_OEMTEXT) != nullptr)) ++n;
   return n;
@@ -231,6 +269,8 @@ UINT EnumClipboardFormats(UINT format) {
   if (it == all.end() || ++it == all.end()) return 0;
   return *it;
 }
+
+void w16::user::set_clipboard_session_hooks(const ClipboardSessionHooks& hooks) { session_hooks() = hooks; }
 
 UINT RegisterClipboardFormat(LPCSTR name) {
   if (!name || IS_INTRESOURCE(name) || !*name) return 0;
