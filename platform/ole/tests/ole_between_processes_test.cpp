@@ -182,8 +182,22 @@ OLESTATUS obj_target(LPOLEOBJECT, HANDLE) { return OLE_OK; }
 OLESTATUS obj_bounds(LPOLEOBJECT, const RECT*) { return OLE_OK; }
 OLECLIPFORMAT obj_formats(LPOLEOBJECT, OLECLIPFORMAT) { return 0; }
 OLESTATUS obj_colors(LPOLEOBJECT, LPLOGPALETTE_OLE) { return OLE_OK; }
-OLEOBJECTVTBL g_object_methods = {obj_protocol, obj_release, obj_show,   obj_verb,    obj_get_data,
-                                  obj_set_data, obj_target,  obj_bounds, obj_formats, obj_colors};
+// A server fills the first ten slots.
+OLEOBJECTVTBL server_object_methods() {
+  OLEOBJECTVTBL t{};
+  t.QueryProtocol = obj_protocol;
+  t.Release = obj_release;
+  t.Show = obj_show;
+  t.DoVerb = obj_verb;
+  t.GetData = obj_get_data;
+  t.SetData = obj_set_data;
+  t.SetTargetDevice = obj_target;
+  t.SetBounds = obj_bounds;
+  t.EnumFormats = obj_formats;
+  t.SetColorScheme = obj_colors;
+  return t;
+}
+OLEOBJECTVTBL g_object_methods = server_object_methods();
 
 TEST(OleToyServerChild, Serves) {
   start_screen();
@@ -314,7 +328,7 @@ TEST_F(OleBetweenProcesses, CreateChangeSaveAndCloseEndTheServer) {
   EXPECT_EQ(OleActivate(obj, 9, TRUE, TRUE, 0, nullptr), OLE_ERROR_VERB);
 
   // Saved and loaded through a stream, the object keeps its data and picture.
-  MemoryStream stream{{&g_stream_methods}};
+  MemoryStream stream{{&g_stream_methods}, {}, 0};
   EXPECT_EQ(OleSaveToStream(obj, &stream.base), OLE_OK);
   LPOLEOBJECT loaded = nullptr;
   EXPECT_EQ(OleLoadFromStream(&stream.base, kProtocol, &client.base, doc, "two", &loaded), OLE_OK);
@@ -357,7 +371,7 @@ TEST_F(OleBetweenProcesses, StatusesWithoutAServer) {
   EXPECT_EQ(OleCreate(kProtocol, &client.base, "KvLong", doc, "x", &obj, olerender_draw, 0), OLE_ERROR_LAUNCH);
   OLEOBJECT stranger{};
   EXPECT_EQ(OleDraw(&stranger, 0, nullptr, nullptr, 0), OLE_ERROR_OBJECT);
-  MemoryStream empty{{&g_stream_methods}};
+  MemoryStream empty{{&g_stream_methods}, {}, 0};
   EXPECT_EQ(OleLoadFromStream(&empty.base, kProtocol, &client.base, doc, "x", &obj), OLE_ERROR_STREAM);
 }
 
