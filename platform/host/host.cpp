@@ -31,6 +31,8 @@ struct HostState {
   void* modal_data = nullptr;
   W16IdleCallback idle = nullptr;
   void* idle_data = nullptr;
+  W16ClockCallback clock = nullptr;
+  void* clock_data = nullptr;
 };
 
 HostState& state() {
@@ -122,6 +124,11 @@ bool run_idle_callback() {
   return s.idle && s.idle(s.idle_data) != 0;
 }
 
+void run_clock_callback(DWORD now, DWORD ms) {
+  HostState& s = state();
+  if (s.clock) s.clock(now, ms, s.clock_data);
+}
+
 Settings& current_settings() { return state().settings; }
 
 }  // namespace w16::host
@@ -205,7 +212,14 @@ int w16_host_pump(void) {
 }
 
 void w16_host_advance_time(DWORD ms) {
-  if (state().kind == W16_HOST_HEADLESS || !state().backend) backend().wait(int(ms));
+  if (state().kind != W16_HOST_HEADLESS && state().backend) return;
+  if (!backend().clock_driven()) {
+    // The real clock: sleep until the time has passed, serving the ports meanwhile.
+    const DWORD until = backend().now() + ms;
+    while (int32_t(until - backend().now()) > 0) backend().wait(int(until - backend().now()));
+    return;
+  }
+  backend().wait(int(ms));
 }
 
 void w16_host_mouse_move(int x, int y) {
@@ -295,6 +309,11 @@ void w16_host_type(const char* utf8) {
 void w16_host_on_modal(W16ModalCallback callback, void* data) {
   state().modal = callback;
   state().modal_data = data;
+}
+
+void w16_host_on_clock(W16ClockCallback callback, void* data) {
+  state().clock = callback;
+  state().clock_data = data;
 }
 
 void w16_host_on_idle(W16IdleCallback callback, void* data) {

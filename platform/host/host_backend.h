@@ -38,5 +38,7 @@ bool started();
 void modal_opened(HWND dialog);
 // Whether the test's idle script gave the session something to do.
 bool run_idle_callback();
+// The test's clock callback, before the headless clock moves from `now` by `ms`.
+void run_clock_callback(DWORD now, DWORD ms);
 
 }  // namespace w16::host

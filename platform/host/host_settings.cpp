@@ -39,6 +39,13 @@ bool parse_scale(const char* text, int& scale) {
   return true;
 }
 
+bool parse_clock(const char* text, bool& real) {
+  if (strcmp(text, "real") == 0) real = true;
+  else if (strcmp(text, "virtual") == 0) real = false;
+  else return false;
+  return true;
+}
+
 void warn(const char* what, const char* value) {
   fprintf(stderr, "w16: %s \"%s\" is not understood; the default is used\n", what, value);
 }
@@ -54,6 +61,7 @@ Settings settings_from_environment() {
   if (const char* v = getenv("W16_SCALE"); v && *v && !parse_scale(v, s.scale))
     warn("W16_SCALE", v);
   if (const char* v = getenv("W16_COLORS"); v && strcmp(v, "2") == 0) s.monochrome = true;
+  if (const char* v = getenv("W16_CLOCK"); v && *v && !parse_clock(v, s.real_clock)) warn("W16_CLOCK", v);
   return s;
 }
 
@@ -74,6 +82,8 @@ bool parse_option(const char* arg, Settings& s, W16HostKind& kind) {
     if (!parse_dpi(v, s.dpi_x, s.dpi_y)) warn("--w16-dpi", v);
   } else if (const char* v = value("scale")) {
     if (!parse_scale(v, s.scale)) warn("--w16-scale", v);
+  } else if (const char* v = value("clock")) {
+    if (!parse_clock(v, s.real_clock)) warn("--w16-clock", v);
   } else if (strcmp(opt, "mono") == 0) {
     s.monochrome = true;
   } else {

@@ -16,6 +16,8 @@ struct Settings {
   int dpi_y = 96;
   bool monochrome = false;
   int scale = 1;
+  // Headless host: follow the monotonic clock instead of moving only when told.
+  bool real_clock = false;
 };
 
 // W16_SCREEN=WIDTHxHEIGHT, W16_DPI=N or NxM, W16_COLORS=2, W16_SCALE=N; bad values are

@@ -151,3 +151,55 @@ TEST_F(Host, BeepsAreCountedForTests) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ClockMoves {
+  std::vector<std::pair<DWORD, DWORD>> moves;
+};
+
+void note_move(DWORD now, DWORD ms, void* data) { static_cast<ClockMoves*>(data)->moves.push_back({now, ms}); }
+
+void set_clock(const char* option) {
+  std::string arg = std::string("--w16-clock=") + option;
+  std::vector<char*> argv = {const_cast<char*>("prog"), arg.data(), nullptr};
+  int argc = 2;
+  w16_host_configure(&argc, argv.data());
+}
+
+}  // namespace
+
+// The own clock tells a test's peer before each move; the real clock follows the
+// monotonic one from where the own clock stood, and back again.
+TEST_F(Host, TheClockIsOwnOrRealAndTellsBeforeEachMove) {
+  ClockMoves log;
+  w16_host_on_clock(note_move, &log);
+  const DWORD start = GetTickCount();
+  w16_host_advance_time(250);
+  ASSERT_EQ(log.moves.size(), 1u);
+  EXPECT_EQ(log.moves[0], std::make_pair(start, DWORD(250)));
+  EXPECT_EQ(GetTickCount(), start + 250);
+  // A timer's wait moves the clock too, and the callback sees it first.
+  SetTimer(0, 7, 100, nullptr);
+  MSG m{};
+  GetMessage(&m, 0, 0, 0);
+  EXPECT_EQ(m.message, UINT(WM_TIMER));
+  ASSERT_EQ(log.moves.size(), 2u);
+  EXPECT_EQ(log.moves[1].first, start + 250);
+  KillTimer(0, 7);
+
+  set_clock("real");
+  const DWORD before = GetTickCount();
+  EXPECT_LT(DWORD(before - (start + 350)), 50u) << "the real clock goes on from the own clock";
+  w16_host_advance_time(120);
+  const DWORD slept = GetTickCount() - before;
+  EXPECT_GE(slept, 120u);
+  EXPECT_LT(slept, 2000u);
+  EXPECT_EQ(log.moves.size(), 2u) << "the real clock is not the test's to move";
+  set_clock("virtual");
+  const DWORD back = GetTickCount();
+  EXPECT_GE(back, before + 120);
+  w16_host_advance_time(10);
+  EXPECT_EQ(GetTickCount(), back + 10);
+  w16_host_on_clock(nullptr, nullptr);
+}

@@ -32,7 +32,8 @@ typedef struct W16ScreenSettings {
 W16API int w16_host_start(W16HostKind kind, const W16ScreenSettings* screen);
 // Takes the layer's own options out of a command line before the program sees it:
 // --w16-host=headless|sdl, --w16-screen=WIDTHxHEIGHT, --w16-dpi=N or NxM, --w16-scale=N,
-// --w16-mono.
+// --w16-mono, --w16-clock=real|virtual (the headless host's clock; it may be changed while
+// running, the clock going on from where it was).
 W16API void w16_host_configure(int* argc, char** argv);
 W16API W16HostKind w16_host_kind(void);
 W16API int w16_host_screen_width(void);
@@ -42,8 +43,15 @@ W16API int w16_host_screen_height(void);
 // until nothing is queued, nothing waits for paint and no timer is due. Answers 0 when
 // WM_QUIT arrived; it is posted again so the program's own loop still ends.
 W16API int w16_host_pump(void);
-// Headless host: moves the clock on (timers fall due; nothing waits in real time).
+// Headless host: moves the clock on (timers fall due; nothing waits in real time). With
+// the real clock (--w16-clock=real or W16_CLOCK=real, for peers in other processes) it
+// sleeps that long instead, serving the ports and the session meanwhile.
 W16API void w16_host_advance_time(DWORD ms);
+// Headless host with its own clock: called before each move of the clock, with the time
+// before the move and the milliseconds it moves by, so a peer in the test's process can
+// answer at the right moment. One callback at a time; null removes it.
+typedef void (*W16ClockCallback)(DWORD now, DWORD ms, void* data);
+W16API void w16_host_on_clock(W16ClockCallback callback, void* data);
 
 // Mouse, in screen pixels. Buttons: 1 left, 2 right, 3 middle.
 W16API void w16_host_mouse_move(int x, int y);
