@@ -236,7 +236,7 @@ void initList(HWND dialog) {
 void hangUp() {
   TermState& t = termState();
   if (!t.connected) return;
-  if (t.transfer_state > 0) t.transfer_state = -1;
+  abortTransfer();
   writePort("+++", 3);
   // The modem takes its escape after a second of silence; the wait also ends when the
   // line is dropped meanwhile.
@@ -381,8 +381,14 @@ BOOL LOGONDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             const std::string script = e.script.empty() ? "dial.scr" : e.script;
             OFSTRUCT of{};
             const HFILE file = OpenFile(script.c_str(), &of, OF_READ);
-            // Scripts are run by the script runner; until it takes the file it is closed.
-            if (file != HFILE_ERROR) _lclose(file);
+            g_list.entries.clear();
+            EndDialog(dialog, 1);
+            returnFocus();
+            // A script that cannot be opened starts nothing, without a word.
+            if (file != HFILE_ERROR)
+              startScript(file, script.c_str(), e.rate, e.parity, e.data_bits, e.stop_bits, e.phone.c_str(),
+                          e.user_id.c_str());
+            return TRUE;
           }
           g_list.entries.clear();
           EndDialog(dialog, 1);

@@ -250,9 +250,11 @@ void takeInput() {
     GetCommError(t.port_id, &status);
     if (status.cbInQue == 0) return;
     int room = int(sizeof buffer);
-    const bool receiving = t.transfer_state > 0 && t.transfer_kind == TransferKind::kAsciiReceive;
+    const bool ascii_receive = t.transfer_state > 0 && t.transfer_kind == TransferKind::kAsciiReceive;
+    const bool binary = t.transfer_state > 0 && t.transfer_kind == TransferKind::kBinary;
+    const bool into_buffer = ascii_receive || binary;
     // A transfer takes what fits in its buffer; the rest waits in the port's queue.
-    if (receiving) room = kTransferBufferSize - t.transfer_unread;
+    if (into_buffer) room = kTransferBufferSize - t.transfer_unread;
     if (room <= 0) return;
     int n = ReadComm(t.port_id, buffer, room);
     if (n < 0) {
@@ -262,8 +264,12 @@ void takeInput() {
     }
     if (n == 0) return;
     t.received_since_tick = true;
-    putBytes(buffer, size_t(n));
-    if (receiving) {
+    // A binary transfer's bytes are the protocol's, not text for the screen.
+    if (!binary) {
+      putBytes(buffer, size_t(n));
+      if (scriptActive()) matchBytes(buffer, size_t(n));
+    }
+    if (into_buffer) {
       for (int i = 0; i < n; ++i) {
         t.transfer_buffer[t.transfer_write] = buffer[i];
         t.transfer_write = (t.transfer_write + 1) % kTransferBufferSize;
@@ -289,13 +295,21 @@ void timerTick() {
     t.tick_running = false;
     return;
   }
-  if (!t.received_since_tick && t.transfer_state == -1) finishTransfer();
+  if (!t.received_since_tick) {
+    // A script's line runs only in a tick without input, and not while its last command
+    // is still being carried out (a dialog, a pause, a blocked write).
+    if (scriptActive() && !scriptExecuting()) scriptStep();
+    if (t.transfer_state == -1) finishTransfer();
+  }
   t.received_since_tick = false;
   if (t.transfer_state == 0 && t.repaint_countdown > 0) {
     if (--t.repaint_countdown == 0 && moduleState().screen)
       InvalidateRect(moduleState().screen, nullptr, FALSE);
   }
-  if (t.transfer_state != 0 && t.ascii_countdown > 0) --t.ascii_countdown;
+  if (t.transfer_state != 0) {
+    if (t.ascii_countdown > 0) --t.ascii_countdown;
+    if (t.byte_countdown > 0) --t.byte_countdown;
+  }
   t.tick_running = false;
 }
 

@@ -372,7 +372,10 @@ LRESULT TTYWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       keyDown(window, wParam);
       return 0;
     case WM_CHAR:
-      if (termState().connected) sendTyped(char(wParam));
+      if (!termState().connected) return 0;
+      // Ctrl+N stops a running script and is not sent.
+      if (wParam == 14 && scriptActive()) stopScript(false);
+      else sendTyped(char(wParam));
       return 0;
     case WM_LBUTTONDOWN: {
       SetCapture(window);

@@ -12,6 +12,8 @@
 #define IDS_NO_PORT 100
 #define IDS_COM 101
 #define IDS_PORT_NAME_FIRST 102  // 102 to 105: "COM1" to "COM4"
+#define IDS_REMOTE_ABORTED 200
+#define IDS_FILE_WRITE_ABORTED 201
 #define IDS_BUILD_DCB_ERROR 202
 #define IDS_DIAL_SAVE_ERROR 203
 #define IDS_DIAL_REMOVE_QUESTION 204
@@ -19,7 +21,14 @@
 #define IDS_DIAL_SAVE_CHANGES 207
 #define IDS_NEW_ENTRY 208
 #define IDS_ALL_FILES 212
+#define IDS_PANE_LABEL_FIRST 222  // 222 to 230: the transfer pane's labels
 #define IDS_TXFULL 256
+#define IDS_SCRIPT_ABORTED 274
+#define IDS_SCRIPT_PANE_TITLE 291
+#define IDR_FILE_FILTER 400
+#define IDD_USER_INPUT 12
+#define IDC_USER_PROMPT 100
+#define IDC_USER_ANSWER 101
 #define IDS_OPEN_ERROR 270
 #define IDS_STATE_ERROR 271
 #define IDS_PAUSE_CAPTURE 272
@@ -128,6 +137,7 @@
 
 // The screen window's child id.
 #define IDC_SCREEN 300
+#define IDC_TRANSFER_PANE 400
 
 // Codes of the allocation messages at initialisation.
 #define ERR_CLASS_BLOCK 4866

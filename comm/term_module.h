@@ -19,11 +19,12 @@ constexpr UINT kTickMilliseconds = 100;
 constexpr int kQueueSize = 2048;
 constexpr int kRepaintTicks = 15;
 constexpr int kTransferBufferSize = 138;
+constexpr int kScriptPaneHeight = 50;
 
 // Transfer results (negative codes of the transfer record).
 constexpr int kErrorOpen = -602, kErrorFileWrite = -607, kErrorPortWrite = -615;
 
-enum class TransferKind { kNone, kAsciiSend, kAsciiReceive };
+enum class TransferKind { kNone, kAsciiSend, kAsciiReceive, kBinary };
 
 struct ModuleState {
   HINSTANCE module_instance = 0;  // strings, menu, accelerators and dialogs
@@ -71,6 +72,7 @@ struct TermState {
   uint8_t transfer_buffer[kTransferBufferSize] = {};
   int transfer_read = 0, transfer_write = 0, transfer_unread = 0;
   int16_t ascii_countdown = 0;
+  int16_t byte_countdown = 0;  // a transfer's wait for one byte, in ticks
   WORD last_error = 0;
   UINT last_events = 0;
   // Capture: 0 off, 1 on, -1 paused.
@@ -140,6 +142,28 @@ int sendAscii();
 int pasteToModem();
 void abortTransfer();
 void finishTransfer();  // state 0, the pane gone, the main strip back
+void beginTransfer(TransferKind kind);
+void endTransfer();        // state -1; at once to 0 while disconnected
+bool createTransferPane();  // the pane at the top, the screen below it
+bool chooseSendFile(char* file, int size);
+
+// XMODEM and YMODEM (binary_transfer_commands.cpp): the file chosen, the transfer run
+// with the port in binary mode, its result; the report of a result afterwards.
+int binaryTransfer(bool receiving, int protocol, bool& started);
+void reportTransfer(int result);
+void paintBinaryPane(HDC dc);
+
+// Log-on scripts (script_commands.cpp).
+bool scriptActive();     // started and not yet cleaned up
+bool scriptExecuting();  // a line's command is being carried out
+void startScript(HFILE file, const char* name, int rate, int parity, int data_bits, int stop_bits,
+                 const char* phone, const char* user_id);
+void scriptStep();
+void matchBytes(const uint8_t* bytes, size_t count);
+// The user's cancel (CANCEL strip, Ctrl+N) or closing the window: stopped, cleaned up at
+// the next idle tick, at once while disconnected. `tell` shows the abort message.
+void stopScript(bool tell);
+HWND scriptPane();
 
 // The terminal window's layout: the screen, and the pane above it while one exists.
 void layoutTerminal();
@@ -160,5 +184,6 @@ W16EXPORT BOOL ASCIISETTINGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPA
 W16EXPORT BOOL PROTOCOLDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 W16EXPORT BOOL DIALDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 W16EXPORT BOOL DIALLISTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL GETSTRINGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 W16EXPORT BOOL LOGONDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 W16EXPORT LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wParam, LPARAM lParam);

@@ -123,7 +123,8 @@ void sizeTerminal(HWND window, LPARAM lParam) {
   const ModuleState& m = moduleState();
   if (!lParam || !m.screen) return;
   InvalidateRect(window, nullptr, TRUE);
-  // The transfer pane is the top strip of 4 line heights (plain text) over the screen.
+  // The script pane is the top 50 pixels; the transfer pane the strip below it, 4 line
+  // heights for plain text and 7 for the binary protocols; the screen under both.
   int pane_height = 0;
   HDC dc = GetDC(window);
   HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
@@ -135,9 +136,14 @@ void sizeTerminal(HWND window, LPARAM lParam) {
   const int frame = GetSystemMetrics(SM_CXFRAME), scroll = GetSystemMetrics(SM_CXVSCROLL);
   const int width = std::min<int>(LOWORD(lParam), std::min(GetSystemMetrics(SM_CXSCREEN) + 2 * frame,
                                                            kColumns * char_width + scroll + 2 * frame));
+  if (HWND script = scriptPane()) {
+    MoveWindow(script, 0, 0, LOWORD(lParam), kScriptPaneHeight, TRUE);
+    pane_height = kScriptPaneHeight;
+  }
   if (m.pane) {
-    pane_height = 4 * line_height;
-    MoveWindow(m.pane, 0, 0, LOWORD(lParam), pane_height, TRUE);
+    const int lines = termState().transfer_kind == TransferKind::kBinary ? 7 : 4;
+    MoveWindow(m.pane, 0, pane_height, LOWORD(lParam), lines * line_height, TRUE);
+    pane_height += lines * line_height;
   }
   const int height = std::min<int>(HIWORD(lParam) - pane_height, kScreenRows * line_height + scroll);
   MoveWindow(m.screen, 0, pane_height, width, std::max(height, 0), TRUE);
@@ -187,6 +193,7 @@ void closeTerminal(HWND window) {
   }
   abortTransfer();
   if (t.transfer_state != 0 && !t.connected) finishTransfer();
+  stopScript(false);
   if (!IsIconic(window)) ShowWindow(window, SW_MINIMIZE);
   SendMessage(window, WM_COMMAND, CMD_ABORT, 0);
 }
@@ -261,6 +268,7 @@ void command(HWND window, UINT id) {
       break;
     case CMD_ABORT:
       abortTransfer();
+      stopScript(true);
       break;
     case CMD_CAPTURE:
       captureCommand();
@@ -462,9 +470,4 @@ LRESULT WTERMSTATUSPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     default:
       return DefWindowProc(window, message, wParam, lParam);
   }
-}
-
-// The script pane does no more than a plain window until scripts are run.
-LRESULT SCRIPTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(window, message, wParam, lParam);
 }

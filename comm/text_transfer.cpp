@@ -49,32 +49,10 @@ void waitUntil(Done done) {
 }
 
 bool createPane(const char* verb, const char* path) {
-  ModuleState& m = moduleState();
   char name[KV_PATH_PART_SIZE] = {}, extension[KV_PATH_PART_SIZE] = {};
   _SPLITNAME(path, name, extension, nullptr);
   std::snprintf(g_pane_text, sizeof g_pane_text, "%s%s%s", verb, name, extension);
-  m.pane = CreateWindow("xferMsgWnd", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 0, 0, m.terminal, 0,
-                        m.frame_instance, nullptr);
-  if (!m.pane) return false;
-  layoutTerminal();
-  return true;
-}
-
-void beginTransfer(TransferKind kind) {
-  TermState& t = termState();
-  t.transfer_state = 1;
-  t.transfer_kind = kind;
-  t.transfer_abort = false;
-  t.transfer_unread = t.transfer_read = t.transfer_write = 0;
-  t.ascii_countdown = 0;
-}
-
-// The end of a transfer: at once while disconnected (no tick will come), else at the next
-// tick without input, as the pane's last text shows until then.
-void endTransfer() {
-  TermState& t = termState();
-  t.transfer_state = -1;
-  if (!t.connected) finishTransfer();
+  return createTransferPane();
 }
 
 // The text of a send, line by line: the clipboard's copy or the file's bytes.
@@ -139,6 +117,33 @@ bool readWholeFile(const char* path, std::string& text) {
 
 }  // namespace
 
+void beginTransfer(TransferKind kind) {
+  TermState& t = termState();
+  t.transfer_state = 1;
+  t.transfer_kind = kind;
+  t.transfer_abort = false;
+  t.transfer_unread = t.transfer_read = t.transfer_write = 0;
+  t.ascii_countdown = 0;
+  t.byte_countdown = 0;
+}
+
+// The end of a transfer: at once while disconnected (no tick will come), else at the next
+// tick without input, as the pane's last text shows until then.
+void endTransfer() {
+  TermState& t = termState();
+  t.transfer_state = -1;
+  if (!t.connected) finishTransfer();
+}
+
+bool createTransferPane() {
+  ModuleState& m = moduleState();
+  m.pane = CreateWindow("xferMsgWnd", "", WS_CHILD | WS_VISIBLE | WS_DLGFRAME, 0, 0, 0, 0, m.terminal,
+                        HMENU(IDC_TRANSFER_PANE), m.frame_instance, nullptr);
+  if (!m.pane) return false;
+  layoutTerminal();
+  return true;
+}
+
 void finishTransfer() {
   ModuleState& m = moduleState();
   TermState& t = termState();
@@ -148,7 +153,8 @@ void finishTransfer() {
   if (m.pane) {
     DestroyWindow(m.pane);
     m.pane = 0;
-    if (m.strip_is_cancel || !m.strip) restoreMainStrip();
+    // A script's pane, while shown, keeps the CANCEL strip.
+    if ((m.strip_is_cancel || !m.strip) && !scriptPane()) restoreMainStrip();
     layoutTerminal();
   }
   repaintStatus();
@@ -217,10 +223,8 @@ int receiveAscii() {
 
 int sendAscii() {
   const ModuleState& m = moduleState();
-  char file[256] = {};
-  WORD index = 1;
-  if (!_FILEOPENDLG(m.terminal, "All Files\0*.*\0", file, sizeof file, &index, nullptr, nullptr, "Send File"))
-    return kErrorOpen;
+  char file[128] = {};
+  if (!chooseSendFile(file, sizeof file)) return kErrorOpen;
   beginTransfer(TransferKind::kAsciiSend);
   if (!createPane("Sending ASCII File: ", file)) {
     finishTransfer();
@@ -264,8 +268,15 @@ void transferCommand(bool receiving) {
   if (DialogBox(m.module_instance, MAKEINTRESOURCE(receiving ? IDD_RECEIVE : IDD_SEND), m.terminal,
                 DLGPROC(PROTOCOLDLGPROC)) != 1)
     return;
-  // Binary protocols come with the binary transfers; the plain text one runs here.
-  if (t.settings.protocol == kProtocolAscii) receiving ? receiveAscii() : sendAscii();
+  const int protocol = t.settings.protocol;
+  if (protocol == kProtocolAscii) {
+    receiving ? receiveAscii() : sendAscii();
+  } else if (protocol >= kProtocolXmodem && protocol <= kProtocolYmodem) {
+    bool started = false;
+    const int result = binaryTransfer(receiving, protocol, started);
+    // A file dialog cancelled starts nothing, and so reports nothing.
+    if (started) reportTransfer(result);
+  }
   repaintStatus();
 }
 
@@ -282,7 +293,8 @@ LRESULT XFERMSGWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       GetClientRect(window, &client);
       HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
       SetBkMode(dc, TRANSPARENT);
-      DrawText(dc, g_pane_text, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      if (termState().transfer_kind == TransferKind::kBinary) paintBinaryPane(dc);
+      else DrawText(dc, g_pane_text, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
       SelectObject(dc, old);
       EndPaint(window, &ps);
       if (!termState().transfer_abort && termState().transfer_state > 0) showCancelStrip();
