@@ -33,7 +33,7 @@ constexpr uint32_t kPurgeLimit = 300;  // a line that never falls silent fails a
 
 enum class Kind { Xmodem, Ymodem };
 enum class Got { Block, Eot, Fail };
-enum class Reply { Acked, Retry, Fail };
+enum class Reply { Acked, Retry, Silence, Fail };
 
 class Engine {
  public:
@@ -150,12 +150,14 @@ class Engine {
     }
   }
 
-  // Sends the block in the data buffer until it is acknowledged.
-  bool sendUntilAcked(int number) {
+  // Sends the block in the data buffer until it is acknowledged. `silence_ends`: no
+  // reply at all counts as done (the block that closes a batch: the receiver holds every
+  // file already, and one on a pseudo-terminal may flush its last ACK away as it exits).
+  bool sendUntilAcked(int number, bool silence_ends = false) {
     for (;;) {
       if (!sendBlock(number)) return false;
       Reply reply = awaitReply();
-      if (reply == Reply::Acked) return true;
+      if (reply == Reply::Acked || (reply == Reply::Silence && silence_ends)) return true;
       if (reply == Reply::Fail) return false;
       if (countError(kMsgBadBlock, "Bad Block")) {
         fail(kTransferErrorLimit, kMsgErrorLimit, "Exceeded maximum error count");
@@ -432,7 +434,8 @@ class Engine {
       fail(kTransferRemoteCancel, kMsgCancelCode, "Cancel Code Received");
       return Reply::Fail;
     }
-    if (b >= 0) purge();
+    if (b < 0) return Reply::Silence;
+    purge();
     return Reply::Retry;
   }
 
@@ -574,7 +577,7 @@ int sendYmodem(TransferPort& port, const char* path) {
     }
     engine.prepareBlockZero(name, size);
     engine.show();
-    if (!engine.sendUntilAcked(0)) break;
+    if (!engine.sendUntilAcked(0, !named)) break;
     if (!named) break;
     engine.sendFile(file_path.c_str());
     if (engine.error() != 0) break;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kPathSize = 128;
 constexpr DWORD kNoProgressTicks = 300;  // 30 s of an output queue that does not move
+constexpr DWORD kCancelDrainMs = 2000;
 
 struct PaneFigures {
   TransferProgress progress;
@@ -136,6 +137,9 @@ struct BinaryLine {
   }
   ~BinaryLine() {
     TermState& t = termState();
+    // The CANs of a failed transfer go out before the queues are emptied.
+    const DWORD start = GetTickCount();
+    while (t.connected && !outputEmpty() && GetTickCount() - start < kCancelDrainMs) pumpOnce();
     t.block.fOutX = out_x;
     t.block.fInX = in_x;
     t.block.fBinary = binary;

@@ -333,3 +333,36 @@ TEST_F(Lrzsz, ABadlyNoisyLineEndsInBoundedTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// One byte in a hundred damaged on 1 KB blocks, where hardly a block comes through whole:
+// the receive gives up with a limit or the sender's cancel, both ends stop, and nothing
+// damaged stands as done. Checksum variants are held to the bounded end alone.
+TEST_F(Lrzsz, NoiseOnOneKilobyteBlocksEndsWithALimitAndBothSidesStop) {
+  const std::vector<uint8_t> sent = content(8000);
+  writeAll(far() / "out.bin", sent);
+  struct Variant {
+    const char* name;
+    std::vector<std::string> args;
+    bool crc;
+  };
+  const Variant variants[] = {{"crc 1k", {"sx", "-q", "-k", "out.bin"}, true},
+                              {"checksum", {"sx", "-q", "out.bin"}, false}};
+  for (const Variant& v : variants) {
+    fs::remove(near() / "in.bin");
+    Peer peer(far(), v.args);
+    peer.one_in = 100;
+    const int code = receiveXmodem(peer.port, dos(near() / "in.bin").c_str(), v.crc);
+    EXPECT_NE(peer.finish(), -1) << v.name << ": the sender stopped";
+    if (code == 0) {
+      if (v.crc) expectPadded(readAll(near() / "in.bin"), sent, v.name);
+    } else {
+      EXPECT_TRUE(code == kTransferErrorLimit || code == kTransferHeaderLimit || code == kTransferRemoteCancel)
+          << v.name << ": " << code;
+      EXPECT_FALSE(fs::exists(near() / "in.bin")) << v.name;
+    }
+  }
+}
+
+}  // namespace
