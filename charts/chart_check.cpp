@@ -99,6 +99,10 @@ bool check_chart_block(std::span<const uint8_t> b, ChartForm form) {
 void repair_chart_block(std::span<uint8_t> b, ChartForm form) {
   put_u16(b, CB_FACE_TABLE, 0);
   if (form == ChartForm::kStoredPart) put_u16(b, CB_TOTAL_SIZE, get_u16(b, CB_STORED_SIZE));
+  clear_stale_selection(b);
+}
+
+void clear_stale_selection(std::span<uint8_t> b) {
   const TableHead head = table_head(b);
   const long s = head.series();
   const long c = head.categories();

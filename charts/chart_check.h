@@ -33,6 +33,10 @@ bool check_chart_block(std::span<const uint8_t> bytes, ChartForm form);
 // makes its own table), a selection of an unknown kind or beyond its series, bars or
 // segments becomes none, and for the stored part the total size becomes the stored size.
 void repair_chart_block(std::span<uint8_t> bytes, ChartForm form);
+// The selection part of the repair, also run after every rebuild of a chart's table: a
+// selection of an unknown kind, or whose index names no series, bar or segment of the
+// table, becomes none.
+void clear_stale_selection(std::span<uint8_t> bytes);
 
 // A layout behind the stored part: true when every offset, count, label and text it holds
 // lies where painting may read it. A block without a layout (total = stored) has none.

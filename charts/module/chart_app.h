@@ -6,6 +6,7 @@
 #include <w16/windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kvchrt {
@@ -44,6 +45,8 @@ struct ChartApp {
   bool started = false;
   bool busy = false;
   bool paste_without_dialog = false;
+  WORD open_filter = 1;   // the filter index of Open and Save As
+  WORD open_new_window = 1;
   DWORD help_context = 4000;
   UINT chart_format = 0;  // "Kaveldor Chart"
   UINT table_format = 0;  // "Kaveldor Table"
@@ -65,18 +68,29 @@ HWND create_chart_window(HWND mdi_client, WORD show);
 // The untitled name and the window text "Chart Maker : name".
 void title_untitled(ChartDocument& d);
 void set_window_text(ChartDocument& d);
-// After a change of the chart: size to the window, lay out, repaint, mark changed.
-void after_change(ChartDocument& d);
+// After a change of the chart: size to the window, lay out, repaint, mark changed, tell
+// the documents linked to it; with `reset_commands` the command state follows the chart.
+void after_change(ChartDocument& d, bool reset_commands = false);
+// The window's face table made anew with the printer's default face.
+void make_default_faces(ChartDocument& d);
+// The window back to an untitled one without chart or link.
+void reset_document(ChartDocument& d);
+// The filter of the Open, Save As and Delete dialogs (resource 2257).
+std::string chart_filter();
 // The command-enable mask for the document's chart (all off without one).
 void set_command_state(ChartDocument& d);
 // Sends the whole mask to the control strip.
 void send_enable_mask();
-// Reads a named chart file into the document (its old chart dropped); a message for a
-// file that cannot be read. True when a chart was read.
+// Reads a named chart file into the document (reset first); a message for a file that
+// cannot be read, after which the window stays reset. An automatic link is refreshed
+// from its source. True when a chart was read.
 bool open_chart_into(ChartDocument& d, const char* path);
 // The save prompt: false when the user cancelled (or a save failed).
 bool save_prompt(ChartDocument& d);
-bool save_document(ChartDocument& d, bool ask_name);
+// Save to the window's path (Save As without one); Save As asks for a name. False when
+// nothing was written: the window keeps its title, path and changed mark.
+bool save_document(ChartDocument& d);
+bool save_document_as(ChartDocument& d);
 // The whole chart window procedure.
 extern "C" LRESULT CHARTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 extern "C" int CHDELPROC(HWND dialog, LPCSTR path, WORD flags);

@@ -6,6 +6,7 @@
 #include "chart_file.h"
 #include "chart_module.h"
 #include "chart_object.h"
+#include "chart_links.h"
 #include "chart_resources.h"
 #include "server_document_calls.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace kvchrt {
 
@@ -103,7 +105,7 @@ void set_command_state(ChartDocument& d) {
   send_enable_mask();
 }
 
-void after_change(ChartDocument& d) {
+void after_change(ChartDocument& d, bool reset_commands) {
   if (!d.own.block) return;
   {
     LockedBlock lock(d.own.block);
@@ -114,12 +116,59 @@ void after_change(ChartDocument& d) {
     chartObjectProc(d.own.block, WM_SIZE, 0, MAKELONG(std::min(d.client_width, 32767), std::min(d.client_height, 32767)));
   const DWORD laid = chartObjectProc(d.own.block, CO_LAYOUT, 0, 0);
   d.own.block = object_block(laid);
-  d.own.size = static_cast<WORD>(GlobalSize(d.own.block));
+  if (!object_result(laid)) {
+    d.own.size = 0;
+    return;
+  }
   d.changed = true;
   InvalidateRect(d.window, nullptr, TRUE);
+  {
+    LockedBlock lock(d.own.block);
+    d.own.size = get_u16(lock.bytes(), CB_TOTAL_SIZE);
+  }
+  if (reset_commands) set_command_state(d);
   // Documents holding links to this chart refresh them.
   SendMessage(chart_app().frame_window, FM_DOCSAVED, 1, reinterpret_cast<LPARAM>(d.own.name));
   server_object_changed(d);
+}
+
+void make_default_faces(ChartDocument& d) {
+  if (d.faces) _DESTROYFACES(d.faces);
+  d.face_count = 0;
+  d.faces = _CREATEFACES(0, &d.face_count);
+  if (!d.faces) return;
+  char face[32] = {};
+  _GETDEFAULTFACE(chart_module().printer, face, VARIABLE_PITCH, FF_SWISS);
+  _ADDFACE(&d.faces, &d.face_count, face, VARIABLE_PITCH | FF_SWISS, 0);
+}
+
+void reset_document(ChartDocument& d) {
+  if (d.own.block) GlobalFree(d.own.block);
+  d.own.block = 0;
+  d.own.size = 0;
+  drop_link(d);
+  make_default_faces(d);
+  d.file = OFSTRUCT{};
+  title_untitled(d);
+  set_window_text(d);
+  set_command_state(d);
+  d.changed = false;
+  InvalidateRect(d.window, nullptr, TRUE);
+}
+
+std::string chart_filter() {
+  ChartApp& app = chart_app();
+  std::string filter;
+  const HRSRC found = FindResource(app.module_instance, MAKEINTRESOURCE(IDR_DELETE_FILTER), RT_RCDATA);
+  const HGLOBAL data = found ? LoadResource(app.module_instance, found) : 0;
+  const char* p = data ? static_cast<const char*>(LockResource(data)) : nullptr;
+  const DWORD size = found ? SizeofResource(app.module_instance, found) : 0;
+  if (p && size) filter.assign(p, size);
+  if (data) FreeResource(data);
+  // Pairs of texts ending in an empty one.
+  if (filter.size() < 2 || filter.compare(filter.size() - 2, 2, std::string(2, '\0')) != 0)
+    filter = std::string("Chart Files (*.CHT)\0*.CHT\0\0", 27);
+  return filter;
 }
 
 namespace {
@@ -153,17 +202,38 @@ void size_window_to_chart(ChartDocument& d) {
 
 }  // namespace
 
+namespace {
+
+void file_name_of(const char* path, char* name, size_t size) {
+  char base[KV_PATH_PART_SIZE] = {}, extension[KV_PATH_PART_SIZE] = {};
+  _SPLITNAME(path, base, extension, nullptr);
+  std::snprintf(name, size, "%s%s", base, extension);
+}
+
+void set_path(ChartDocument& d, const char* path) {
+  std::memset(d.own.path, 0, sizeof d.own.path);
+  lstrcpyn(d.own.path, path, sizeof d.own.path);
+  OFSTRUCT of{};
+  OpenFile(d.own.path, &of, OF_PARSE);
+  d.file = of;
+}
+
+}  // namespace
+
 bool open_chart_into(ChartDocument& d, const char* path) {
+  ChartApp& app = chart_app();
+  reset_document(d);
   HGLOBAL block = 0;
   ChartReference link{};
   const int error = read_chart_file(path, &block, &link);
   if (error != kReadOk) {
-    _PRINTERROR(d.window, chart_app().module_instance, chart_app().caption, static_cast<UINT>(error),
-                MB_OK | MB_ICONEXCLAMATION);
+    _PRINTERROR(d.window, app.module_instance, app.caption, static_cast<UINT>(error), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
+  std::memset(d.own.name, 0, sizeof d.own.name);
+  file_name_of(path, d.own.name, sizeof d.own.name);
+  set_path(d, path);
   // The file's faces become the window's.
-  if (d.own.block) GlobalFree(d.own.block);
   if (d.faces) _DESTROYFACES(d.faces);
   {
     LockedBlock lock(block);
@@ -172,48 +242,82 @@ bool open_chart_into(ChartDocument& d, const char* path) {
   }
   d.own.block = block;
   d.link = link;
-  std::strncpy(d.own.path, path, sizeof d.own.path - 1);
-  const char* name = std::max(std::strrchr(path, '\\'), std::strrchr(path, ':'));
-  std::strncpy(d.own.name, name ? name + 1 : path, sizeof d.own.name - 1);
-  OFSTRUCT of{};
-  OpenFile(path, &of, OF_PARSE);
-  d.file = of;
-  set_command_state(d);
+  // An automatic link brings the chart up to date from its source; one whose source
+  // cannot be read is told of once the chart is shown.
+  char warning[240] = {};
+  if (d.link.link_state && d.link.update_mode == 1 && refresh_link(d) == 0)
+    link_failed_text(d, warning, sizeof warning);
   size_window_to_chart(d);
-  after_change(d);
+  after_change(d, true);
   d.changed = false;
+  if (warning[0]) {
+    UpdateWindow(d.window);
+    MessageBox(d.window, warning, app.caption, MB_OK | MB_ICONEXCLAMATION);
+  }
   return true;
 }
 
-bool save_document(ChartDocument& d, bool ask_name) {
-  if (!d.own.block) return false;
-  ChartApp& app = chart_app();
-  char path[128] = {};
-  lstrcpyn(path, d.own.path, sizeof d.own.path);
-  if (ask_name || !path[0]) {
-    static const char filter[] = "Chart Files (*.CHT)\0*.CHT\0";
-    WORD index = 1;
-    app.help_context = 4012;
-    const BOOL ok = _FILESAVEASDLG(d.window, filter, path, sizeof d.own.path, &index, nullptr, nullptr, 0);
-    app.help_context = 4000;
-    if (!ok) return false;
-  }
+namespace {
+
+bool write_document(ChartDocument& d, const char* path) {
   {
     LockedBlock lock(d.own.block);
     put_u16(lock.bytes(), CB_FACE_TABLE, static_cast<uint16_t>(d.faces));
     put_u16(lock.bytes(), CB_FACE_COUNT, static_cast<uint16_t>(d.face_count));
   }
-  if (!write_chart_file(path, d.own.block, d.link)) {
-    _FILEWRITEERROR(app.caption);
-    return false;
-  }
-  std::memset(d.own.path, 0, sizeof d.own.path);
-  lstrcpyn(d.own.path, path, sizeof d.own.path);
-  const char* name = std::max(std::strrchr(path, '\\'), std::strrchr(path, ':'));
-  std::memset(d.own.name, 0, sizeof d.own.name);
-  lstrcpyn(d.own.name, name ? name + 1 : path, sizeof d.own.name);
-  set_window_text(d);
+  if (write_chart_file(path, d.own.block, d.link)) return true;
+  _FILEWRITEERROR(chart_app().caption);
+  return false;
+}
+
+}  // namespace
+
+bool save_document(ChartDocument& d) {
+  if (!d.own.block) return false;
+  if (!d.own.path[0]) return save_document_as(d);
+  if (!write_document(d, d.own.path)) return false;
   d.changed = false;
+  InvalidateRect(d.window, nullptr, TRUE);
+  return true;
+}
+
+bool save_document_as(ChartDocument& d) {
+  if (!d.own.block) return false;
+  ChartApp& app = chart_app();
+  char path[kPathSize] = {};
+  lstrcpyn(path, d.own.path[0] ? d.own.path : d.own.name, sizeof path);
+  char title[40] = {};
+  LoadString(app.module_instance, IDS_SAVE_CHART, title, sizeof title);
+  const std::string filter = chart_filter();
+  app.help_context = 4012;
+  const BOOL ok = _FILESAVEASDLG(d.window, filter.c_str(), path, sizeof path, &app.open_filter, title, nullptr, 0);
+  app.help_context = 4000;
+  if (!ok) return false;
+  // A failed write keeps the old title, path and file, and the chart changed.
+  if (!write_document(d, path)) return false;
+  char old_title[sizeof d.own.name];
+  std::memcpy(old_title, d.own.name, sizeof old_title);
+  const bool had_path = d.own.path[0] != 0;
+  set_path(d, path);
+  if (d.embedded) {
+    d.changed = true;  // the embedded object keeps its name and still has to be updated
+  } else {
+    std::memset(d.own.name, 0, sizeof d.own.name);
+    file_name_of(path, d.own.name, sizeof d.own.name);
+    d.changed = false;
+    set_window_text(d);
+  }
+  server_rename_document(d);
+  if (!had_path) {
+    // Documents linked to the untitled chart follow it to its file.
+    std::string renamed(1, '\0');
+    renamed += old_title;
+    renamed += '\0';
+    renamed += path;
+    renamed += '\0';
+    SendMessage(app.frame_window, FM_DOCSAVED, 1, reinterpret_cast<LPARAM>(renamed.data()));
+  }
+  InvalidateRect(d.window, nullptr, TRUE);
   return true;
 }
 
@@ -227,7 +331,7 @@ bool save_prompt(ChartDocument& d) {
   const int answer = MessageBox(d.window, text, app.caption, MB_YESNOCANCEL | MB_ICONQUESTION);
   app.current = was;
   if (answer == IDCANCEL) return false;
-  if (answer == IDYES && !d.embedded && !save_document(d, false)) return false;
+  if (answer == IDYES && !d.embedded && !save_document(d)) return false;
   if (answer == IDYES && d.embedded) server_document_saved(d);
   d.changed = false;
   return true;

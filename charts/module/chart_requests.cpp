@@ -2,8 +2,10 @@
 // refresh, resize, paint, load, save, pack, unpack, free and show.
 #include "chart_app.h"
 #include "chart_block.h"
+#include "chart_clipboard.h"
 #include "chart_check.h"
 #include "chart_file.h"
+#include "chart_links.h"
 #include "chart_module.h"
 #include "chart_object.h"
 #include "chart_resources.h"
@@ -74,6 +76,7 @@ LPARAM refresh(ChartReference& r) {
   HGLOBAL block = 0;
   if (d) {
     chart_app().current = d;
+    if (d->own.block && d->link.link_state && d->link.update_mode == 1) refresh_window_link(*d);
     if (!d->own.block) return 0;
     block = copy_chart(d->own.block, d->faces, d->face_count);
     if (!block) return 0;
@@ -93,7 +96,29 @@ LPARAM refresh(ChartReference& r) {
       r.update_mode = 0;
       return 0;
     }
-    r.time_stamp = _GETFILETIME(r.path);
+    // The chart file's own automatic link first; a source that fails leaves the file's data.
+    bool refreshed = false;
+    if (link.link_state && link.update_mode == 1) {
+      link.time_stamp = r.time_stamp;
+      WORD faces[2];
+      {
+        LockedBlock lock(block);
+        faces[0] = get_u16(lock.bytes(), CB_FACE_TABLE);
+        faces[1] = get_u16(lock.bytes(), CB_FACE_COUNT);
+      }
+      refreshed = refresh_from_source(link, block) != 0;
+      if (refreshed) {
+        // The source's data drawn with the file's faces.
+        LockedBlock lock(block);
+        put_u16(lock.bytes(), CB_FACE_TABLE, faces[0]);
+        put_u16(lock.bytes(), CB_FACE_COUNT, faces[1]);
+      } else {
+        ChartDocument shown{};
+        shown.link = link;
+        show_link_failed(shown);
+      }
+    }
+    r.time_stamp = refreshed ? link.time_stamp : _GETFILETIME(r.path);
     HGLOBAL laid = size_and_layout(block, r);
     if (!laid) {
       free_block(block);
@@ -255,7 +280,7 @@ LPARAM chart_request(UINT request, LPARAM lParam) {
     if (lParam) LoadString(app.module_instance, IDS_FORMAT_NAME, reinterpret_cast<char*>(lParam), 40);
     return 0;
   }
-  if (request == CR_MAKECHART) return 0;  // made from the clipboard's table with Paste
+  if (request == CR_MAKECHART) return make_chart(lParam);
   const ChartRequest* q = reinterpret_cast<const ChartRequest*>(lParam);
   if (request == CR_SETFILEVERSION) {
     if (q) chart_module().faces_with_word = q->argument != 0;

@@ -2,12 +2,16 @@
 // and the delete callback.
 #include "chart_app.h"
 #include "chart_block.h"
+#include "chart_clipboard.h"
 #include "chart_drawing.h"
 #include "chart_file.h"
+#include "chart_links.h"
 #include "chart_module.h"
 #include "chart_object.h"
 #include "chart_paint.h"
 #include "chart_resources.h"
+#include "data_entry_dialog.h"
+#include "data_link_dialog.h"
 #include "format_dialogs.h"
 #include "selection_marks.h"
 #include "server_document_calls.h"
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace kvchrt {
 
@@ -27,16 +32,6 @@ POINT to_twips(LPARAM lParam) {
   const int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
   if (m.metafile) return pt(x, y);
   return pt(static_cast<long long>(x) * 1440 / std::max(1, m.dpi_x), static_cast<long long>(y) * 1440 / std::max(1, m.dpi_y));
-}
-
-void make_faces(ChartDocument& d) {
-  if (d.faces) _DESTROYFACES(d.faces);
-  d.face_count = 0;
-  d.faces = _CREATEFACES(0, &d.face_count);
-  if (!d.faces) return;
-  char face[32] = {};
-  _GETDEFAULTFACE(chart_module().printer, face, VARIABLE_PITCH, FF_SWISS);
-  _ADDFACE(&d.faces, &d.face_count, face, VARIABLE_PITCH | FF_SWISS, 0);
 }
 
 void load_mark() {
@@ -105,19 +100,6 @@ struct ChartDC {
   ~ChartDC() { ReleaseDC(window, dc); }
 };
 
-void reset_document(ChartDocument& d) {
-  if (d.own.block) GlobalFree(d.own.block);
-  d.own.block = 0;
-  d.link = ChartReference{};
-  make_faces(d);
-  d.file = OFSTRUCT{};
-  title_untitled(d);
-  set_window_text(d);
-  set_command_state(d);
-  d.changed = false;
-  InvalidateRect(d.window, nullptr, TRUE);
-}
-
 void toggle_style(ChartDocument& d, int attribute) {
   const int now = object_result(chartObjectProc(d.own.block, CO_GETATTR, attribute, 0));
   if (object_result(chartObjectProc(d.own.block, CO_SETATTR, attribute, now == 1 ? 0 : 1))) after_change(d);
@@ -171,19 +153,36 @@ void border(ChartDocument& d) {
   after_change(d);
 }
 
+// A window for a document opened with New Window: the current window when it has no
+// chart, else a new one.
+ChartDocument* window_for_document() {
+  ChartApp& app = chart_app();
+  app.started = true;
+  if (app.current && !app.current->own.block) {
+    ShowWindow(app.current->window, SW_SHOWNORMAL);
+    return app.current;
+  }
+  HWND window = create_chart_window(app.mdi_client, 0);
+  ChartDocument* d = window ? document_of(window) : nullptr;
+  if (d) SendMessage(app.frame_window, FM_LEAVEEMBEDDING, 0, 0);
+  return d;
+}
+
 void open_command(ChartDocument& d) {
   ChartApp& app = chart_app();
-  static const char filter[] = "Chart Files (*.CHT)\0*.CHT\0";
-  char path[128] = {};
-  WORD index = 1, new_window = 1;
+  const std::string filter = chart_filter();
+  char title[40] = {}, new_window_text[40] = {};
+  LoadString(app.module_instance, IDS_OPEN_CHART, title, sizeof title);
+  LoadString(app.module_instance, IDS_NEW_WINDOW, new_window_text, sizeof new_window_text);
+  char path[kPathSize] = {};
   app.help_context = 4011;
-  const BOOL ok = _FILEOPENDLG(d.window, filter, path, static_cast<int>(kPathSize), &index, "New &Window", &new_window, nullptr);
+  const BOOL ok = _FILEOPENDLG(d.window, filter.c_str(), path, static_cast<int>(kPathSize), &app.open_filter,
+                               new_window_text, &app.open_new_window, title);
   app.help_context = 4000;
   if (!ok) return;
   ChartDocument* target = &d;
-  if (new_window && d.own.block) {
-    HWND window = create_chart_window(app.mdi_client, 0);
-    target = window ? document_of(window) : nullptr;
+  if (app.open_new_window) {
+    target = window_for_document();
     if (!target) {
       _PRINTERROR(d.window, app.module_instance, app.caption, IDS_LOW_MEMORY, MB_OK | MB_ICONEXCLAMATION);
       return;
@@ -193,11 +192,34 @@ void open_command(ChartDocument& d) {
   }
   open_chart_into(*target, path);
   set_window_text(*target);
+  if (!target->own.block) set_command_state(*target);
   if (target != &d)
     server_register_document(*target);
   else
     server_rename_document(*target);
   SendMessage(app.frame_window, FM_LEAVEEMBEDDING, 0, 0);
+}
+
+// Chart Data: editing a linked chart's data breaks its link, after a warning.
+void chart_data_command(ChartDocument& d) {
+  ChartApp& app = chart_app();
+  if (d.own.block && d.link.link_state) {
+    char text[160] = {};
+    LoadString(app.module_instance, IDS_LINKED_DATA, text, sizeof text);
+    if (MessageBox(d.window, text, app.caption, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
+  }
+  const bool had_block = d.own.block != 0;
+  if (!runDataEntry(d)) return;
+  drop_link(d);
+  after_change(d, !had_block);
+}
+
+void link_command(ChartDocument& d) {
+  const WORD before = d.link.update_mode;
+  if (!runDataLink(d.window, d.link) || d.link.update_mode == before) return;
+  d.changed = true;
+  server_object_changed(d);
+  after_change(d);
 }
 
 void new_command() {
@@ -230,53 +252,6 @@ bool close_window(ChartDocument& d) {
   d.embedded = false;
   set_command_state(d);
   return false;
-}
-
-// Copy: the chart as "Kaveldor Chart", the window's reference, the whole block with its
-// layout (face fields 0), the face count and the face records.
-bool copy_chart(ChartDocument& d) {
-  ChartApp& app = chart_app();
-  LockedBlock lock(d.own.block);
-  if (!lock) return false;
-  const std::span<const uint8_t> b = lock.bytes();
-  const size_t total = std::min<size_t>(get_u16(b, CB_TOTAL_SIZE), b.size());
-  const size_t faces = d.faces ? static_cast<size_t>(std::max<int>(d.face_count, 0)) : 0;
-  const size_t size = sizeof(ChartReference) + total + 2 + kFaceRecordSize * faces;
-  if (size - sizeof(ChartReference) > kMaxBlockSize) return false;
-  HGLOBAL clip = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-  if (!clip) return false;
-  {
-    LockedBlock out(clip);
-    ChartReference r{};
-    r.module_index = CHART_MODULE_INDEX;
-    lstrcpyn(r.name, d.own.name, sizeof r.name);
-    lstrcpyn(r.path, d.own.path, sizeof r.path);
-    r.rect[2] = r.rect[3] = 100;
-    r.link_state = 1;
-    r.chart_width = static_cast<WORD>(d.client_width);
-    r.chart_height = static_cast<WORD>(d.client_height);
-    r.layout_width = d.client_width;
-    r.layout_height = d.client_height;
-    lstrcpyn(r.caption, app.caption, sizeof r.caption);
-    r.size = static_cast<WORD>(total);
-    uint8_t* p = out.bytes().data();
-    std::memcpy(p, &r, sizeof r);
-    std::memcpy(p + sizeof r, b.data(), total);
-    put_u16(out.bytes(), sizeof r + CB_FACE_TABLE, 0);
-    put_u16(out.bytes(), sizeof r + CB_FACE_COUNT, 0);
-    put_u16(out.bytes(), sizeof r + total, static_cast<uint16_t>(faces));
-    if (faces) _GETFACENAMES(d.faces, static_cast<int>(faces), p + sizeof r + total + 2);
-  }
-  if (!OpenClipboard(d.window)) {
-    GlobalFree(clip);
-    return false;
-  }
-  EmptyClipboard();
-  const bool ok = SetClipboardData(app.chart_format, clip) != 0;
-  if (ok) server_add_copy_formats(d);
-  CloseClipboard();
-  if (!ok) GlobalFree(clip);
-  return ok;
 }
 
 void init_menu(ChartDocument& d, HMENU menu, int position) {
@@ -347,20 +322,16 @@ void command(ChartDocument& d, WORD id) {
   const bool block = d.own.block != 0;
   switch (id) {
     case CMD_NEW:
-      if (!d.own.block && !d.changed)
-        reset_document(d);  // an empty window is used as it is
-      else
-        new_command();
+      new_command();
       break;
     case CMD_OPEN:
       open_command(d);
       break;
     case CMD_SAVE:
-      if (block && !d.embedded) save_document(d, false);
-      if (block) server_document_saved(d);
+      if (block && (d.embedded || save_document(d))) server_document_saved(d);
       break;
     case CMD_SAVE_AS:
-      if (block && save_document(d, true)) server_rename_document(d);
+      if (block) save_document_as(d);
       break;
     case CMD_PRINT:
       if (block) print_chart(d);
@@ -372,16 +343,30 @@ void command(ChartDocument& d, WORD id) {
       if (block && !copy_chart(d))
         _PRINTERROR(d.window, app.module_instance, app.caption, IDS_NO_COPY, MB_OK | MB_ICONEXCLAMATION);
       break;
+    case CMD_PASTE:
+      if (IsClipboardFormatAvailable(app.table_format)) paste_table(d);
+      break;
+    case CMD_CHART_DATA:
+    case CMD_STRIP_DATA:
+      chart_data_command(d);
+      break;
+    case CMD_LINK:
+      if (d.link.module_index == SHEET_MODULE_INDEX) link_command(d);
+      break;
+    case CMD_UPDATE_LINK:
+      if (d.link.module_index == SHEET_MODULE_INDEX && block) {
+        if (d.link.link_state) update_link(d);
+        d.refresh_pending = false;
+        after_change(d);
+      }
+      break;
     case CMD_DELETE: {
       char caption[40] = {};
       LoadString(app.module_instance, IDS_DELETE_CHART, caption, sizeof caption);
-      const HRSRC found = FindResource(app.module_instance, MAKEINTRESOURCE(IDR_DELETE_FILTER), RT_RCDATA);
-      const HGLOBAL data = found ? LoadResource(app.module_instance, found) : 0;
-      const char* filter = data ? static_cast<const char*>(LockResource(data)) : "Chart Files (*.CHT)\0*.CHT\0";
+      const std::string filter = chart_filter();
       app.help_context = 4013;
-      _FILEDELETEDLG(d.window, caption, filter, CHDELPROC);
+      _FILEDELETEDLG(d.window, caption, filter.c_str(), CHDELPROC);
       app.help_context = 4000;
-      if (data) FreeResource(data);
       break;
     }
     case CMD_CHART_TYPE:
@@ -467,7 +452,7 @@ extern "C" LRESULT CHARTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM
       made->own.module_index = CHART_MODULE_INDEX;
       std::memset(made->own.caption, 0, sizeof made->own.caption);
       lstrcpyn(made->own.caption, app.caption, sizeof made->own.caption);
-      make_faces(*made);
+      make_default_faces(*made);
       load_mark();
       title_untitled(*made);
       set_window_text(*made);
@@ -521,6 +506,13 @@ extern "C" LRESULT CHARTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM
         send_enable_mask();  // the selection decides Scale, Fonts and Shades
       }
       return 0;
+    case WM_SETFOCUS:
+      // A saved source asked for a refresh while the window was in the background.
+      if (d && d->own.block && d->link.update_mode == 1 && d->refresh_pending) {
+        d->refresh_pending = false;
+        if (d->link.link_state) update_link(*d);
+      }
+      break;
     case WM_LBUTTONUP:
       ReleaseCapture();
       return 0;
@@ -533,7 +525,7 @@ extern "C" LRESULT CHARTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_QUERYOPEN:
       if (d) {
         hand_items(*d, false);
-        if (!d->faces) make_faces(*d);
+        if (!d->faces) make_default_faces(*d);
         set_window_text(*d);
       }
       return 1;
