@@ -27,7 +27,13 @@ namespace chart_module_test {
 
 inline constexpr HINSTANCE kFrameInstance = 40;
 
+// What the test frame does with the messages it relays: the requests to other modules
+// (3024 to 4023, the target in wParam), FM_DOCSAVED and FM_HELP. Unset: answered 0.
+inline LRESULT (*g_frame_hook)(UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
+
 inline LRESULT frameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (g_frame_hook && ((m >= FM_REQUEST_FIRST && m <= FM_REQUEST_LAST) || m == FM_DOCSAVED || m == FM_HELP))
+    return g_frame_hook(m, wp, lp);
   if (m >= FM_DOCSAVED && m <= FM_REQUEST_LAST && m != WM_COMMAND) {
     if (m >= FM_CHILDACTIVATED && m <= FM_HELP) return 0;
     if (m == FM_LEAVEEMBEDDING || m == FM_DROPSTUB) return 0;
@@ -123,6 +129,7 @@ class ChartModuleTest : public testing::Test {
     EXPECT_STREQ(init.title, "Chart Maker");
   }
   void TearDown() override {
+    g_frame_hook = nullptr;
     if (frame_) DestroyWindow(frame_);
     send_(kFrameInstance, AM_TERMINATE, 0, 0);
     if (module_ >= 32) FreeLibrary(module_);
