@@ -233,6 +233,7 @@ bool open_chart_into(ChartDocument& d, const char* path) {
   std::memset(d.own.name, 0, sizeof d.own.name);
   file_name_of(path, d.own.name, sizeof d.own.name);
   set_path(d, path);
+  set_window_text(d);
   // The file's faces become the window's.
   if (d.faces) _DESTROYFACES(d.faces);
   {
