@@ -133,6 +133,9 @@ DWORD save_chart(HGLOBAL block, HFILE file, const ChartReference* reference) {
   const size_t block_at = w.size();
   w.raw(b.data(), stored);
   put_u16(std::span<uint8_t>(w.bytes).subspan(block_at), kSelectionOffset, kSelectNothing);
+  // The face table's handle means nothing outside this session (a reader makes its own
+  // table): written as 0, so that saving an unchanged chart again gives the same bytes.
+  put_u16(std::span<uint8_t>(w.bytes).subspan(block_at), CB_FACE_TABLE, 0);
   if (!write_exact(file, w.bytes.data(), w.size())) return 0;
   return static_cast<DWORD>(w.size());
 }

@@ -182,11 +182,18 @@ void size_window_to_chart(ChartDocument& d) {
     width = get_i16(lock.bytes(), CB_WIDTH);
     height = get_i16(lock.bytes(), CB_HEIGHT);
   }
-  const int extra_x = 2 * GetSystemMetrics(SM_CXFRAME);
-  const int extra_y = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
-  RECT client{}, window{};
+  RECT client{}, window{}, own{};
   GetClientRect(chart_app().mdi_client, &client);
   GetWindowRect(d.window, &window);
+  GetClientRect(d.window, &own);
+  // The frame and caption as the window has them (two frame widths, a caption and two
+  // frame heights), so that the chart keeps its size when it already fits.
+  int extra_x = (window.right - window.left) - own.right;
+  int extra_y = (window.bottom - window.top) - own.bottom;
+  if (IsIconic(d.window) || extra_x <= 0 || extra_y <= 0) {
+    extra_x = 2 * GetSystemMetrics(SM_CXFRAME);
+    extra_y = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+  }
   POINT corner{window.left, window.top};
   ScreenToClient(chart_app().mdi_client, &corner);
   int px = static_cast<int>(static_cast<long>(width) * m.dpi_x / 1440);

@@ -328,7 +328,10 @@ void command(ChartDocument& d, WORD id) {
       open_command(d);
       break;
     case CMD_SAVE:
-      if (block && (d.embedded || save_document(d))) server_document_saved(d);
+      if (block && (d.embedded || save_document(d))) {
+        server_document_saved(d);
+        d.changed = false;
+      }
       break;
     case CMD_SAVE_AS:
       if (block) save_document_as(d);

@@ -184,7 +184,7 @@ TEST(EntryBuffer, AShrunkTableClearsAStaleSelection) {
     std::strcpy(e->rows[0][1], "1");
     Built shrunk(build_block_from_entries(chart.block, *e));
     const std::vector<uint8_t> b = shrunk.bytes();
-    EXPECT_EQ(selection_kind(b), c.kept ? c.kind : kSelectNothing) << c.kind << "/" << c.index;
+    EXPECT_EQ(selection_kind(b), c.kept ? c.kind : uint16_t{kSelectNothing}) << c.kind << "/" << c.index;
   }
 }
 

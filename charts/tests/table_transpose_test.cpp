@@ -47,7 +47,9 @@ TEST(TableTranspose, TurnsTablesWithAtLeastAsManySeriesAsCategories) {
     EXPECT_EQ(cell_info(b, 0, 1).length, 2) << "the header row holds the old series names";
     // Turned again without a shade reset, it is the table it was.
     EXPECT_EQ(transpose_check(b, false), c.series == c.categories);
-    if (c.series == c.categories) EXPECT_EQ(b, before);
+    if (c.series == c.categories) {
+      EXPECT_EQ(b, before);
+    }
     GlobalFree(block);
   }
 }

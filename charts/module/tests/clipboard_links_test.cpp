@@ -301,8 +301,9 @@ TEST_F(ClipboardAndLinks, CopyCarriesTheWholeChartThatUnpackGivesBack) {
     EXPECT_NE(get_u16(b, CB_FACE_TABLE), 0);
     EXPECT_EQ(get_u16(b, CB_FACE_COUNT), 1);
     for (size_t i = 0; i < total; ++i)
-      if (i != CB_FACE_TABLE && i != CB_FACE_TABLE + 1 && i != CB_FACE_COUNT && i != CB_FACE_COUNT + 1)
+      if (i != CB_FACE_TABLE && i != CB_FACE_TABLE + 1 && i != CB_FACE_COUNT && i != CB_FACE_COUNT + 1) {
         ASSERT_EQ(b[i], block[i]) << "offset " << i;
+      }
     ChartReference copy = u;
     request(CR_FREE, &copy, 0);
   }
@@ -325,8 +326,9 @@ TEST_F(ClipboardAndLinks, UpdateLinkTakesWhatTheSourceAnswers) {
     run(window_, kUpdateLink, {answer(IDOK)});
     EXPECT_EQ(g_sheet.refreshes, 1) << c.answer;
     EXPECT_EQ(script_.seen.size(), c.warned ? 1u : 0u) << c.answer;
-    if (c.warned)
+    if (c.warned) {
       EXPECT_EQ(script_.seen[0], "The link could not be updated.  Check the file\nC:\\SHEETS\\SALES.SHT.");
+    }
     const std::vector<uint8_t> b = chart_of(window_);
     EXPECT_EQ(table_head(b).series(), c.series) << c.answer;
     EXPECT_EQ(table_head(b).categories(), c.categories) << c.answer;
@@ -408,6 +410,26 @@ TEST_F(ClipboardAndLinks, EditingALinkedChartsDataDropsTheLink) {
   EXPECT_EQ(g_sheet.freed_name, "SALES.SHT");
   EXPECT_EQ(link_of(window_), "") << "no link left for the Link command";
   EXPECT_EQ(table_head(chart_of(window_)).categories(), 4) << "the window keeps its chart";
+}
+
+TEST_F(ClipboardAndLinks, AnotherModulesRefreshBringsAnAutomaticLinkUpToDateFirst) {
+  paste_linked(2, 4);
+  g_sheet.answer = 1;
+  g_sheet.data = sheet_block(2, 9);
+  ChartReference holder{};
+  holder.module_index = CHART_MODULE_INDEX;
+  std::strcpy(holder.name, "Chart1");
+  holder.layout_width = 4000;
+  holder.layout_height = 3000;
+  EXPECT_EQ(request(CR_REFRESH, &holder, 0), 1);
+  EXPECT_EQ(g_sheet.refreshes, 1) << "the chart's own source was asked first";
+  ASSERT_NE(holder.block, 0);
+  {
+    LockedBlock lock(static_cast<HGLOBAL>(holder.block));
+    EXPECT_EQ(table_head(lock.bytes()).categories(), 9);
+  }
+  EXPECT_EQ(holder.link_state, 1);
+  request(CR_FREE, &holder, 0);
 }
 
 }  // namespace

@@ -173,6 +173,8 @@ TEST_F(DataEntry, MoreThanTheDialogShowsAsksFirstAndCancelKeepsTheChart) {
 }
 
 TEST_F(DataEntry, AChartTypedSavedAndOpenedKeepsEveryValueThroughTheDialog) {
+  // A window inside the MDI client, so that opening keeps the chart's size.
+  MoveWindow(window_, 0, 0, 400, 300, TRUE);
   run(window_, kChartData, {[&](HWND box) {
         type_into(box, 160, "North");
         type_into(box, 161, "South");
@@ -194,6 +196,7 @@ TEST_F(DataEntry, AChartTypedSavedAndOpenedKeepsEveryValueThroughTheDialog) {
   HWND other = window_;
   run(window_, 7025, {[](HWND box) {
         CheckDlgButton(box, 105, 0);
+        SendMessage(box, WM_COMMAND, 105, MAKELPARAM(GetDlgItem(box, 105), BN_CLICKED));
         SetDlgItemText(box, edt1, "C:\\CHARTS\\TYPED.CHT");
         SendMessage(box, WM_COMMAND, IDOK, 0);
       }});
