@@ -12,12 +12,6 @@ namespace kvchrt {
 
 namespace {
 
-// One cell's bytes: its 3-byte head and its double or text.
-std::span<const uint8_t> cell_bytes(std::span<const uint8_t> b, const CellInfo& cell) {
-  const size_t length = 3 + (cell.number ? 8 : static_cast<size_t>(get_u8(b, cell.offset + 2)));
-  return b.subspan(cell.offset, length);
-}
-
 // A label list copied to the writer's position with its offsets made to fit there.
 void copy_labels(w16::ByteWriter& w, std::span<const uint8_t> b, size_t list) {
   const int count = label_count(b, list);
@@ -45,14 +39,27 @@ bool transpose(std::span<uint8_t> b, bool reset_shades) {
   w.u16(static_cast<uint16_t>(h.columns));
   w.u16(static_cast<uint16_t>(h.first_column));
   w.u16(static_cast<uint16_t>(h.first_row));
+  // Every cell found once, walking each row from its offset.
+  std::vector<std::span<const uint8_t>> cells(static_cast<size_t>(h.rows) * h.columns);
+  for (int i = 0; i < h.rows; ++i) {
+    const CellInfo first = cell_info(b, i, 0);
+    if (!first.offset) return false;
+    size_t at = first.offset;
+    for (int j = 0; j < h.columns; ++j) {
+      if (at + 3 > b.size()) return false;
+      const bool number = get_u16(b, at) != 0;
+      const size_t length = 3 + (number ? 8 : static_cast<size_t>(get_u8(b, at + 2)));
+      if (length > b.size() - at) return false;
+      cells[static_cast<size_t>(i) * h.columns + j] = b.subspan(at, length);
+      at += length;
+    }
+  }
   const size_t offsets = w.size();
   w.zeros(2 * static_cast<size_t>(h.columns));
   for (int j = 0; j < h.columns; ++j) {
     w.put_u16(offsets + 2 * static_cast<size_t>(j), static_cast<uint16_t>(w.size()));
     for (int i = 0; i < h.rows; ++i) {
-      const CellInfo cell = cell_info(b, i, j);
-      if (!cell.offset) return false;
-      const std::span<const uint8_t> bytes = cell_bytes(b, cell);
+      const std::span<const uint8_t> bytes = cells[static_cast<size_t>(i) * h.columns + j];
       w.raw(bytes.data(), bytes.size());
     }
   }
