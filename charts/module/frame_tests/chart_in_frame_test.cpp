@@ -113,6 +113,52 @@ TEST_F(ChartInFrame, ADroppedChartFileOpensInAChartWindow) {
   EXPECT_EQ(windows[0], "Chart Maker : DROP.CHT");
 }
 
+// Typed into Chart Data by keys in the frame (Edit, Chart Data from the module's menu),
+// then saved with File, Save to the file it came from.
+int g_entry_boxes = 0;
+
+int type_into_chart_data(HWND box, void*) {
+  ++g_entry_boxes;
+  HWND value = GetDlgItem(box, 120);
+  if (!value) {
+    SendMessage(box, WM_COMMAND, IDOK, 0);
+    return 1;
+  }
+  SetFocus(value);
+  SendMessage(value, EM_SETSEL, 0, MAKELONG(0, -1));
+  w16_host_type("99");
+  w16_host_key(VK_DOWN, 0);
+  w16_host_key('O', W16_MOD_ALT);
+  return 1;
+}
+
+TEST_F(ChartInFrame, ChartDataTypedByKeysIsSavedWithItsOtherValuesKept) {
+  RECT rc;
+  GetWindowRect(frame::state().frame_window, &rc);
+  const std::string path = dir_ + "/drop.cht";
+  const char* paths[] = {path.c_str()};
+  w16_host_drop_files((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, paths, 1);
+  w16_host_pump();
+  ASSERT_EQ(chart_windows().size(), 1u);
+  w16_host_on_modal(type_into_chart_data, nullptr);
+  w16_host_key('E', W16_MOD_ALT);
+  w16_host_key('D', 0);
+  w16_host_pump();
+  EXPECT_EQ(g_entry_boxes, 1);
+  w16_host_key('F', W16_MOD_ALT);
+  w16_host_key('S', 0);
+  w16_host_pump();
+  HGLOBAL block = 0;
+  ChartReference link{};
+  ASSERT_EQ(kvchrt::read_chart_file("K:\\DROP.CHT", &block, &link), kvchrt::kReadOk);
+  {
+    kvchrt::LockedBlock lock(block);
+    EXPECT_EQ(kvchrt::cell_value(lock.bytes(), 1, 1), 99);
+    EXPECT_EQ(kvchrt::cell_value(lock.bytes(), 1, 2), 4);
+  }
+  GlobalFree(block);
+}
+
 class ChartNamedOnTheCommandLine : public ChartInFrame {
  protected:
   const char* commandLine() const override { return "K:\\DROP.CHT"; }

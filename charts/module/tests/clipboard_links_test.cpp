@@ -432,4 +432,63 @@ TEST_F(ClipboardAndLinks, AnotherModulesRefreshBringsAnAutomaticLinkUpToDateFirs
   request(CR_FREE, &holder, 0);
 }
 
+TEST_F(ClipboardAndLinks, LinkChangesTheUpdateModeAndMarksTheChart) {
+  paste_linked(2, 4);
+  run(window_, 7027, {file_named("C:\\CHARTS\\MODE.CHT")});
+  g_sheet.saved.clear();
+  // The same mode again changes nothing.
+  run(window_, kLink, {answer(IDOK)});
+  EXPECT_TRUE(g_sheet.saved.empty());
+  run(window_, kLink, {[](HWND box) {
+        SendMessage(box, WM_COMMAND, 103, 0);
+        SendMessage(box, WM_COMMAND, IDOK, 0);
+      }});
+  EXPECT_EQ(link_of(window_), "Worksheet : SALES.SHT|M");
+  ASSERT_FALSE(g_sheet.saved.empty());
+  EXPECT_EQ(g_sheet.saved.back(), "1:MODE.CHT") << "documents linked to the chart hear of it";
+  script_ = ModalScript{};
+  EXPECT_EQ(send_(kFrameInstance, AM_QUERYCLOSE, 0, 0), 0) << "the changed chart is asked about";
+  // A manual link is not refreshed by a saved source.
+  send_(kFrameInstance, FM_DOCSAVED, 2, reinterpret_cast<LPARAM>("SALES.SHT"));
+  SetFocus(frame_);
+  SetFocus(window_);
+  EXPECT_EQ(g_sheet.refreshes, 0);
+}
+
+TEST_F(ClipboardAndLinks, ARefreshFromAChartFileAsksItsOwnSourceFirst) {
+  paste_linked(2, 4);
+  run(window_, 7027, {file_named("C:\\CHARTS\\LINKED.CHT")});
+  run(window_, 7027, {file_named("C:\\CHARTS\\OTHER.CHT")});  // no window shows LINKED.CHT now
+  struct Case {
+    int answer;
+    int categories;
+    size_t warnings;
+  };
+  const Case cases[] = {{1, 8, 0}, {0, 4, 1}};
+  for (const Case& c : cases) {
+    g_sheet.answer = c.answer;
+    g_sheet.data = sheet_block(2, 8);
+    g_sheet.refreshes = 0;
+    ChartReference holder{};
+    holder.module_index = CHART_MODULE_INDEX;
+    std::strcpy(holder.name, "LINKED.CHT");
+    std::strcpy(holder.path, "C:\\CHARTS\\LINKED.CHT");
+    holder.layout_width = 4000;
+    holder.layout_height = 3000;
+    script_ = ModalScript{};
+    script_.steps = {answer(IDOK)};
+    EXPECT_EQ(request(CR_REFRESH, &holder, 0), 1) << c.answer;
+    EXPECT_EQ(g_sheet.refreshes, 1) << c.answer;
+    EXPECT_EQ(script_.seen.size(), c.warnings) << c.answer;
+    EXPECT_EQ(holder.link_state, 2);
+    ASSERT_NE(holder.block, 0);
+    {
+      LockedBlock lock(static_cast<HGLOBAL>(holder.block));
+      EXPECT_EQ(table_head(lock.bytes()).categories(), c.categories) << c.answer;
+      EXPECT_NE(get_u16(lock.bytes(), CB_FACE_TABLE), 0) << "drawn with the file's faces";
+    }
+    request(CR_FREE, &holder, 0);
+  }
+}
+
 }  // namespace
