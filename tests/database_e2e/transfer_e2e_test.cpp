@@ -4,6 +4,7 @@
 #include <w16/commdlg.h>
 #include <w16/host.h>
 #include <w16/kernel.h>
+#include <w16/kernel_testing.h>
 #include <w16/windows.h>
 
 #include <gtest/gtest.h>
@@ -302,6 +303,97 @@ TEST_F(TransferEndToEnd, TessalyFileOpensAsANewDatabase) {
   key('O', W16_MOD_CTRL);
   ASSERT_EQ(g_answers.boxes.size(), 1u);
   EXPECT_NE(g_answers.boxes[0].find("already exists"), std::string::npos) << g_answers.boxes[0];
+}
+
+// The refusals a user meets, each said and then asked again or ended.
+TEST_F(TransferEndToEnd, RefusalsAreSaid) {
+  ASSERT_EQ(run("/usr/bin/python3 -c \"$(cat <<'EOF'\n"
+                "import sys, dbf\n"
+                "t = dbf.Table(sys.argv[1], 'name C(10); n N(4,0)', dbf_type='db3')\n"
+                "t.open(dbf.READ_WRITE)\n"
+                "for i in range(3): t.append(('N%d' % i, i))\n"
+                "t.close()\n"
+                "print('ok')\n"
+                "EOF\n)\" " + data_ + "/src.dbf"),
+            "ok\n");
+  HWND window = startModule();
+  // Naming the new database: another extension (31), the address book's name in the data
+  // directory (333), then a good name.
+  g_answers.dialogs.push_back([](HWND d) { typeNameOfType(d, 4, "src.dbf"); });
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "some.txt"); });
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "ADDRESS"); });
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "small"); });
+  key('O', W16_MOD_CTRL);
+  ASSERT_EQ(g_answers.boxes.size(), 2u);
+  EXPECT_EQ(g_answers.boxes[0], "Invalid file type. Must be .KDF.");
+  EXPECT_EQ(g_answers.boxes[1], "The Name --ADDRESS-- is reserved for the Address Book.");
+  EXPECT_EQ(title(window), "Database  (SMALL.KDF)");
+
+  // Importing one of its own files is refused; so is an empty file (306).
+  g_answers = Answers{};
+  std::ofstream(data_ + "/empty.csv") << "";
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "small.dbf"); });
+  key('M', W16_MOD_ALT);
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "empty.csv"); });
+  key('M', W16_MOD_ALT);
+  ASSERT_EQ(g_answers.boxes.size(), 2u);
+  EXPECT_EQ(g_answers.boxes[0], "ERROR -- A Database May Not Be Imported From Its Own Files.");
+  EXPECT_EQ(g_answers.boxes[1], "ERROR -- Error Reading Import File.");
+
+  // Too little room: the import says how much it needs; the backup asks for another folder.
+  g_answers = Answers{};
+  std::ofstream(data_ + "/rows.csv") << "a,1\r\nb,2\r\n";
+  w16_set_disk_free(100);
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "rows.csv"); });
+  key('M', W16_MOD_ALT);
+  const std::string back = data_ + "/back";
+  auto chooseBack = [back](HWND d) {
+    std::string folder = "Z:" + back;
+    for (char& ch : folder) ch = ch == '/' ? '\\' : ch;
+    DosSetDrive('Z' - 'A');
+    DosChDir(folder.c_str());
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  };
+  g_answers.dialogs.push_back(chooseBack);  // then Cancel
+  key('S', W16_MOD_CTRL);
+  w16_set_disk_free(-1);
+  ASSERT_EQ(g_answers.boxes.size(), 2u);
+  EXPECT_EQ(g_answers.boxes[0].rfind("Not Enough Free Space on Drive Z: for Import.", 0), 0u) << g_answers.boxes[0];
+  EXPECT_EQ(g_answers.boxes[1].rfind("Not Enough Free Space on Drive Z: for Backup.", 0), 0u) << g_answers.boxes[1];
+  EXPECT_FALSE(fs::exists(file("back/SMALL.KDF")));
+
+  // A backup over an older one asks first; No leaves it.
+  g_answers = Answers{};
+  g_answers.dialogs.push_back(chooseBack);
+  key('S', W16_MOD_CTRL);
+  ASSERT_TRUE(fs::exists(file("back/SMALL.KDF")));
+  std::ofstream(file("back/SMALL.KDF")) << "older";
+  g_answers.dialogs.push_back(chooseBack);
+  g_answers.buttons = {IDNO};
+  key('S', W16_MOD_CTRL);
+  ASSERT_EQ(g_answers.boxes.size(), 1u);
+  EXPECT_EQ(g_answers.boxes[0], "\"SMALL\" Database Backup Exists. Do You Wish to Over Write?");
+  std::ifstream older(file("back/SMALL.KDF"));
+  std::string kept;
+  std::getline(older, kept);
+  EXPECT_EQ(kept, "older");
+
+  // Exporting into one of its own files is refused; a selection of none says so (305).
+  g_answers = Answers{};
+  g_answers.dialogs.push_back([](HWND d) { SendMessage(d, WM_COMMAND, IDOK, 0); });
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "small.kdf"); });
+  g_answers.buttons = {IDYES};  // Save As: replace it?
+  key('X', W16_MOD_ALT);
+  g_answers.dialogs.push_back([](HWND d) {
+    SetDlgItemText(d, 226, "N > 100");  // the selection formula
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "none.csv"); });
+  key('X', W16_MOD_ALT);
+  ASSERT_EQ(g_answers.boxes.size(), 3u);
+  EXPECT_EQ(g_answers.boxes[1], "ERROR -- A Database May Not Be Exported Into Its Own Files.");
+  EXPECT_EQ(g_answers.boxes[2], "No Records Meet Current Selection Criteria.");
+  EXPECT_FALSE(fs::exists(file("none.csv")));
 }
 
 }  // namespace
