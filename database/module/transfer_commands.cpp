@@ -263,6 +263,7 @@ void backupCommand() {
   }
   if (c->table) {
     showRecord();
+    focusLastField();
     updateNavigationBits();
   }
   showCoreMessages();

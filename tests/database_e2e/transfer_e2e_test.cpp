@@ -394,6 +394,23 @@ TEST_F(TransferEndToEnd, RefusalsAreSaid) {
   EXPECT_EQ(g_answers.boxes[1], "ERROR -- A Database May Not Be Exported Into Its Own Files.");
   EXPECT_EQ(g_answers.boxes[2], "No Records Meet Current Selection Criteria.");
   EXPECT_FALSE(fs::exists(file("none.csv")));
+
+  // A write that fails while the import stores its records is said, and the database is
+  // read anew from its files: the records from before, and those stored before the failure.
+  g_answers = Answers{};
+  g_answers.dialogs.push_back([](HWND d) {
+    SetDlgItemText(d, edt1, "rows.csv");
+    w16_fail_write(1);
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  key('M', W16_MOD_ALT);
+  w16_fail_write(0);
+  ASSERT_EQ(g_answers.boxes.size(), 1u);
+  EXPECT_EQ(g_answers.boxes[0].rfind("Cann't write to the disk.", 0), 0u) << g_answers.boxes[0];
+  EXPECT_EQ(title(window), "Database  (SMALL.KDF)");
+  const std::string after = tableRows("SMALL.DBF");
+  EXPECT_EQ(after.rfind("N0|0\nN1|1\nN2|2\n", 0), 0u) << after;
+  EXPECT_NE(after, "N0|0\nN1|1\nN2|2\na|1\nb|2\n");
 }
 
 }  // namespace
