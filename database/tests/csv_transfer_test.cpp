@@ -298,4 +298,24 @@ TEST_F(Transfer, AFailedExportLeavesTheOldFile) {
   EXPECT_EQ(exportCsv(&c, folder.dos("no\\such\\out.csv").c_str(), records), ExportResult::cannotCreate);
 }
 
+TEST_F(Transfer, ExportAndImportGoPast32767Records) {
+  std::string lines;
+  for (int i = 0; i < 40000; ++i) lines += "N" + std::to_string(i) + "," + std::to_string(i % 1000) + "\n";
+  const ImportOutcome in = import(lines);
+  ASSERT_EQ(in.result, ImportOutcome::done);
+  EXPECT_EQ(in.written, 40000u);
+  std::vector<uint32_t> records(40000);
+  for (uint32_t n = 0; n < records.size(); ++n) records[n] = 40000 - n;
+  ASSERT_EQ(exportCsv(&c, folder.dos("out.csv").c_str(), records), ExportResult::done);
+  std::ifstream out(folder / "out.csv", std::ios::binary);
+  std::string first, line, last;
+  std::getline(out, first);
+  size_t count = 1;
+  for (; std::getline(out, line); ++count) last = line;
+  EXPECT_EQ(count, 40000u);
+  // A blank logical field is written as it is stored: one blank.
+  EXPECT_EQ(first, "\"N39999\",999.00,, ,\r");
+  EXPECT_EQ(last, "\"N0\",0.00,, ,\r");
+}
+
 }  // namespace

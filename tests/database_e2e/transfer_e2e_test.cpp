@@ -222,20 +222,37 @@ TEST_F(TransferEndToEnd, DosTableConvertedExportedImportedAndBackedUp) {
   const std::string csvRows =
       run("/usr/bin/python3 -c \"$(cat <<'EOF'\n" + std::string(kCsvRows) + "\nEOF\n)\" " + file("out.csv") + " cp1252");
   EXPECT_EQ(csvRows, source);
-  // LibreOffice reads it as Windows-1252 text columns with the same values.
-  if (!run("command -v soffice").empty()) {
+  // LibreOffice reads it as Windows-1252 text columns with the same values; its own
+  // output, in Windows-1252 with LF line ends, is imported below.
+  const bool libreOffice = !run("command -v soffice").empty();
+  if (libreOffice) {
     const std::string converted = data_ + "/lo";
     run("HOME=" + data_ + " soffice --headless --infilter=CSV:44,34,1,1,1/2/2/2/3/2/4/2 --convert-to "
         "'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " + converted + " " + file("out.csv") + " >/dev/null 2>&1");
     const std::string fromLibreOffice =
         run("/usr/bin/python3 -c \"$(cat <<'EOF'\n" + std::string(kCsvRows) + "\nEOF\n)\" " + converted + "/out.csv utf-8");
     EXPECT_EQ(fromLibreOffice, source);
+    run("HOME=" + data_ + " soffice --headless --infilter=CSV:44,34,1,1,1/2/2/2/3/2/4/2 --convert-to "
+        "'csv:Text - txt - csv (StarCalc):44,34,1' --outdir " + data_ + "/lo1252 " + file("out.csv") + " >/dev/null 2>&1");
+    ASSERT_TRUE(fs::exists(data_ + "/lo1252/out.csv"));
+    std::ifstream written(data_ + "/lo1252/out.csv", std::ios::binary);
+    std::stringstream bytes;
+    bytes << written.rdbuf();
+    EXPECT_EQ(bytes.str().find('\r'), std::string::npos);
+    fs::copy_file(data_ + "/lo1252/out.csv", data_ + "/fromlo.csv");
   }
 
-  // Alt+M imports it back: every record twice.
+  // Alt+M imports it back: every record twice (and once more from LibreOffice's file).
   g_answers.dialogs.push_back([](HWND d) { typeName(d, "out.csv"); });
   key('M', W16_MOD_ALT);
   EXPECT_TRUE(g_answers.boxes.empty()) << g_answers.boxes[0];
+  std::string expected = source + source;
+  if (libreOffice) {
+    g_answers.dialogs.push_back([](HWND d) { typeName(d, "fromlo.csv"); });
+    key('M', W16_MOD_ALT);
+    EXPECT_TRUE(g_answers.boxes.empty()) << g_answers.boxes[0];
+    expected += source;
+  }
 
   // Ctrl+S into another folder: its files open again with every record.
   const std::string back = data_ + "/back";
@@ -248,8 +265,8 @@ TEST_F(TransferEndToEnd, DosTableConvertedExportedImportedAndBackedUp) {
   });
   key('S', W16_MOD_CTRL);
   EXPECT_TRUE(g_answers.boxes.empty()) << g_answers.boxes[0];
-  EXPECT_EQ(tableRows("PEOPLE.DBF"), source + source);
-  EXPECT_EQ(tableRows("back/PEOPLE.DBF"), source + source);
+  EXPECT_EQ(tableRows("PEOPLE.DBF"), expected);
+  EXPECT_EQ(tableRows("back/PEOPLE.DBF"), expected);
   EXPECT_EQ(run("cmp " + file("PEOPLE.KDF") + " " + file("back/PEOPLE.KDF") + " && echo same"), "same\n");
   std::string backKdf = "Z:" + back + "/people.kdf";
   for (char& ch : backKdf) ch = ch == '/' ? '\\' : ch;
