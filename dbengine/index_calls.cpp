@@ -3,6 +3,7 @@
 
 #include "dos_file.h"
 #include "global_buffer.h"
+#include "ndx_held_keys.h"
 #include "ndx_insert.h"
 #include "ndx_page.h"
 #include "ndx_walk.h"
@@ -63,7 +64,9 @@ WORD read_header(HFILE file, DBINDEXSLOT& s) {
 // Pages to the file, then the header. A failure takes the tree back to that of the last
 // flush, which the file still holds whole.
 WORD flush_index(DBINDEXSLOT& s) {
-  WORD rc = write_changed_levels(s);
+  WORD rc = put_held_keys(s);
+  if (rc != DB_OK) return rc;
+  rc = write_changed_levels(s);
   if (rc == DB_OK) rc = commit_header(s);
   if (rc != DB_OK) reset_after_failure(s);
   return rc;
@@ -143,6 +146,7 @@ WORD _DBICLOSE(LPVOID handle, LPVOID table) {
   WORD rc = flush_index(*slot);
   if (rc != DB_OK) rc = DB_WRITEERR;
   reset_stack(*slot);
+  drop_held_keys(*slot);
   drop_cache(*slot);
   if (close_file(slot->file) != DB_OK && rc == DB_OK) rc = DB_FAIL;
   std::memset(slot, 0, sizeof *slot);
@@ -184,36 +188,41 @@ WORD _DBAKEY(LPVOID handle, LPCVOID key, DWORD record, LPVOID table) {
   DBINDEXSLOT* slot = index_slot(handle, table);
   if (!slot || !key) return DB_FAIL;
   if (record < 1) return DB_BADRECNO;
-  return add_key(*slot, key, record);
+  return hold_key(*slot, key, record);
 }
 
 WORD _DBRMVKEY(LPVOID handle, LPCVOID key, DWORD record, LPVOID table) {
   DBINDEXSLOT* slot = index_slot(handle, table);
   if (!slot || !key) return DB_FAIL;
+  if (WORD rc = put_held_keys(*slot)) return rc;
   return remove_key(*slot, key, record);
 }
 
 WORD _DBTKEY(LPVOID handle, LPCVOID key, DWORD* record, LPVOID table) {
   DBINDEXSLOT* slot = index_slot(handle, table);
   if (!slot || !key) return DB_FAIL;
+  if (WORD rc = put_held_keys(*slot)) return rc;
   return find_key(*slot, key, record);
 }
 
 WORD _DBNKEY(LPVOID handle, LPVOID key, DWORD* record, LPVOID table) {
   DBINDEXSLOT* slot = index_slot(handle, table);
   if (!slot) return DB_FAIL;
+  if (WORD rc = put_held_keys(*slot)) return rc;
   return next_key(*slot, key, record);
 }
 
 WORD _DBPKEY(LPVOID handle, LPVOID key, DWORD* record, LPVOID table) {
   DBINDEXSLOT* slot = index_slot(handle, table);
   if (!slot) return DB_FAIL;
+  if (WORD rc = put_held_keys(*slot)) return rc;
   return previous_key(*slot, key, record);
 }
 
 WORD _DBCKEY(LPVOID handle, LPVOID key, DWORD* record, LPVOID table) {
   DBINDEXSLOT* slot = index_slot(handle, table);
   if (!slot) return DB_FAIL;
+  if (WORD rc = put_held_keys(*slot)) return rc;
   return current_key(*slot, key, record);
 }
 

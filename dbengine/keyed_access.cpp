@@ -2,7 +2,7 @@
 // handle comes without its slot table: it must name a slot in use.
 #include <kvdbw.h>
 
-#include "ndx_insert.h"
+#include "ndx_held_keys.h"
 #include "ndx_walk.h"
 #include "record_buffer.h"
 #include "slot_table.h"
@@ -27,6 +27,7 @@ WORD step_and_read(LPVOID table_handle, LPVOID index_handle, LPSTR image, BYTE* 
   DBTABLESLOT* table = table_slot(table_handle, tables);
   DBINDEXSLOT* index = index_in_use(index_handle);
   if (!table || !index) return DB_FAIL;
+  if (WORD rc = put_held_keys(*index)) return rc;
   BYTE key[DB_MAX_KEYLEN];
   DWORD record = 0;
   WORD rc = backward ? previous_key(*index, key, &record) : next_key(*index, key, &record);
@@ -55,6 +56,7 @@ WORD _DBGETRK(LPVOID table_handle, LPVOID index_handle, LPCVOID key, LPSTR image
   DBTABLESLOT* table = table_slot(table_handle, tables);
   DBINDEXSLOT* index = index_in_use(index_handle);
   if (!table || !index || !key) return DB_FAIL;
+  if (WORD rc = put_held_keys(*index)) return rc;
   DWORD record = 0;
   WORD rc = find_key(*index, key, &record);
   if (rc == DB_NOTFOUND || rc == DB_NEXTKEY || rc == DB_EOF) return DB_NOTFOUND;
@@ -66,6 +68,7 @@ WORD _DBPUTRK(LPVOID table_handle, LPVOID index_handle, LPCVOID key, LPSTR image
   DBTABLESLOT* table = table_slot(table_handle, tables);
   DBINDEXSLOT* index = index_in_use(index_handle);
   if (!table || !index || !key || !image) return DB_FAIL;
+  if (WORD rc = put_held_keys(*index)) return rc;
   DWORD record = 0;
   WORD rc = find_key(*index, key, &record);
   int64_t size = table_size(*table);
@@ -79,7 +82,7 @@ WORD _DBPUTRK(LPVOID table_handle, LPVOID index_handle, LPCVOID key, LPSTR image
   DWORD added = DWORD(size + 1);
   rc = put_record(*table, added, image);
   if (rc != DB_OK) return rc == DB_WRITEERR ? rc : DB_FAIL;
-  return add_key(*index, key, added);
+  return hold_key(*index, key, added);
 }
 
 }  // extern "C"

@@ -71,9 +71,12 @@ Outcome insert_entry(DBINDEXSLOT& s, int level, unsigned pos, const Entry& e) {
   }
 
   // Split: the old page keeps the first half, a new page takes the rest, and the new
-  // entry goes into the half its position falls into.
+  // entry goes into the half its position falls into. An entry past the end of a full
+  // leaf starts the new page alone: keys added in order then fill every leaf, where
+  // halves would leave each one half empty.
   unsigned keep = unsigned(n / 2);
   if (n % 2 == 1 && pos > keep + 1) ++keep;
+  if (!branch && pos == n + 1) keep = unsigned(n);
   BYTE right_data[kNdxPage] = {};
   Page right{right_data, s.entrySize};
   std::memcpy(right.entry(1), page.entry(keep + 1), size_t(n - keep) * s.entrySize);

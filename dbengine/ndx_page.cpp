@@ -5,6 +5,7 @@
 
 #include "dos_file.h"
 #include "global_buffer.h"
+#include "ndx_held_keys.h"
 
 #include <w16/kernel_text.h>
 
@@ -24,6 +25,35 @@ void Page::remove(unsigned i) {
   set_count(n - 1);
 }
 
+namespace {
+
+struct Collation {
+  BYTE weight[256];
+  Collation() { w16_collation_weights(weight); }
+};
+
+}  // namespace
+
+const BYTE* collation_weights() {
+  static const Collation collation;
+  return collation.weight;
+}
+
+namespace {
+
+// Text keys over the key length; a NUL ends a key early.
+int compare_texts(const BYTE* a, const BYTE* b, unsigned length) {
+  const BYTE* w = collation_weights();
+  for (unsigned i = 0; i < length; ++i) {
+    const int x = w[a[i]], y = w[b[i]];
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int compare_keys(const DBINDEXSLOT& s, const BYTE* a, const BYTE* b) {
   if (s.numberKeys) {
     double x, y;
@@ -31,12 +61,7 @@ int compare_keys(const DBINDEXSLOT& s, const BYTE* a, const BYTE* b) {
     std::memcpy(&y, b, sizeof y);
     return x < y ? -1 : x > y ? 1 : 0;
   }
-  char ta[DB_MAX_KEYLEN + 1], tb[DB_MAX_KEYLEN + 1];
-  std::memcpy(ta, a, s.keyLength);
-  std::memcpy(tb, b, s.keyLength);
-  ta[s.keyLength] = 0;
-  tb[s.keyLength] = 0;
-  return lstrcmpi(ta, tb);
+  return compare_texts(a, b, s.keyLength);
 }
 
 int compare_entries(const DBINDEXSLOT& s, const BYTE* key_a, DWORD record_a, const BYTE* key_b, DWORD record_b) {
@@ -49,25 +74,9 @@ int compare_entries(const DBINDEXSLOT& s, const BYTE* key_a, DWORD record_a, con
 
 unsigned lower_bound_key(const DBINDEXSLOT& s, const Page& page, unsigned last, const BYTE* key) {
   unsigned lo = 1, hi = last + 1;
-  if (s.numberKeys) {
-    while (lo < hi) {
-      unsigned mid = lo + (hi - lo) / 2;
-      if (compare_keys(s, page.key(mid), key) < 0)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    return lo;
-  }
-  // The search key is made a text once; each page key on the way is copied beside it.
-  char wanted[DB_MAX_KEYLEN + 1], held[DB_MAX_KEYLEN + 1];
-  std::memcpy(wanted, key, s.keyLength);
-  wanted[s.keyLength] = 0;
-  held[s.keyLength] = 0;
   while (lo < hi) {
     unsigned mid = lo + (hi - lo) / 2;
-    std::memcpy(held, page.key(mid), s.keyLength);
-    if (lstrcmpi(held, wanted) < 0)
+    if (compare_keys(s, page.key(mid), key) < 0)
       lo = mid + 1;
     else
       hi = mid;
@@ -182,6 +191,7 @@ void reset_stack(DBINDEXSLOT& s) {
 
 void reset_after_failure(DBINDEXSLOT& s) {
   reset_stack(s);
+  forget_held_keys(s);
   if (s.pageCache) cache_of(s).forget();
   s.root = s.openRoot;
   s.nextFree = s.committedNextFree;

@@ -88,6 +88,9 @@ inline PageCache& cache_of(const DBINDEXSLOT& s) { return *static_cast<PageCache
 
 inline Page page_at(const DBINDEXSLOT& s, int level) { return Page{s.levels[level].buffer, s.entrySize}; }
 
+// lstrcmpi's order as byte weights (see w16_collation_weights): comparing weights in the
+// engine saves a call and two copies per comparison, which is most of an index's work.
+const BYTE* collation_weights();
 // Key order: text keys without regard to case by the system's collation, over at most
 // the key length (a NUL ends a key early); number and date keys as doubles.
 int compare_keys(const DBINDEXSLOT& s, const BYTE* a, const BYTE* b);

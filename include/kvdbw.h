@@ -139,6 +139,7 @@ typedef struct DBINDEXSLOT {
   DWORD committedNextFree;
   BYTE committedRootEmpty;
   void* pageCache;      // the engine's cache of this index's pages
+  void* heldKeys;       // keys added and not yet in the tree (see _DBAKEY)
 } DBINDEXSLOT;
 
 // An open memo file. inUse 0 marks a free slot.
@@ -258,8 +259,14 @@ W16EXPORT WORD _DBIFLSH(LPVOID handle, LPVOID table);
 // DB_MAX_KEYEXPR + 1 bytes. 0; 1; 5 the expression has no end.
 W16EXPORT WORD _DBKEXPR(LPVOID handle, LPSTR type_letter, LPSTR expression, WORD* expression_length,
                         BYTE* key_length, LPVOID table);
-// Adds an entry; an entry with the same key and record number is there once only. 0 (also
-// when it was there); 1; 3 record number 0; 4.
+// Adds an entry; an entry with the same key and record number is there once only. The
+// entry may be held in memory and go into the tree later with the other held entries,
+// in key order (which makes building an index by many additions about as fast as sorting
+// its keys): at the next call on this index that searches, steps, removes, flushes or
+// closes (the combined calls included), or when the held entries fill their limit (4 MB)
+// at a later _DBAKEY. A write that fails then is answered by that call. 0 (also when it
+// was there); 1; 3 record number 0; 4 a write failed while held entries went into the
+// tree: as after every failure, the index is back at its last flush.
 W16EXPORT WORD _DBAKEY(LPVOID handle, LPCVOID key, DWORD record, LPVOID table);
 // Removes the entry with this key and record number. 0; 1; 4; 7 no such entry.
 W16EXPORT WORD _DBRMVKEY(LPVOID handle, LPCVOID key, DWORD record, LPVOID table);

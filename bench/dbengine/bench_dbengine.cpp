@@ -13,6 +13,8 @@
 
 #include "ndx_page_cache.h"
 
+#include "../common/paired_timing.h"
+
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
@@ -267,29 +269,29 @@ const std::string& built_index(int count, int length) {
   return made[key];
 }
 
-void BM_IndexBuild_Engine(benchmark::State& state) {
-  const int count = int(state.range(0)), length = int(state.range(1));
-  auto keys = index_keys(count, length);
-  for (auto _ : state) build_index(folder() + "/build.ndx", keys, length);
+// std::sort of the keys, then as many pages as the engine's index holds, one write each.
+void sort_and_write(const std::vector<std::string>& keys, int length, size_t pages) {
+  std::vector<uint8_t> page(512, 0);
+  auto sorted = keys;
+  std::sort(sorted.begin(), sorted.end());
+  int fd = open((folder() + "/sorted.ndx").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+  for (size_t p = 0; p < pages; ++p) {
+    std::memcpy(page.data() + 4, sorted[p % sorted.size()].data(), size_t(length));
+    if (write(fd, page.data(), page.size()) != 512) std::abort();
+  }
+  close(fd);
+  benchmark::DoNotOptimize(sorted.data());
 }
 
-// std::sort of the keys, then as many pages as the engine's index holds, one write each.
-void BM_IndexBuild_SortAndWrite(benchmark::State& state) {
+void BM_IndexBuild(benchmark::State& state) {
   const int count = int(state.range(0)), length = int(state.range(1));
   auto keys = index_keys(count, length);
   const size_t pages = size_t(std::filesystem::file_size(built_index(count, length)) / 512);
-  std::vector<uint8_t> page(512, 0);
-  for (auto _ : state) {
-    auto sorted = keys;
-    std::sort(sorted.begin(), sorted.end());
-    int fd = open((folder() + "/sorted.ndx").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-    for (size_t p = 0; p < pages; ++p) {
-      std::memcpy(page.data() + 4, sorted[p % sorted.size()].data(), size_t(length));
-      if (write(fd, page.data(), page.size()) != 512) std::abort();
-    }
-    close(fd);
-    benchmark::DoNotOptimize(sorted.data());
-  }
+  kvbench::PairedTiming timing;
+  for (auto _ : state)
+    timing.round([&] { build_index(folder() + "/build.ndx", keys, length); },
+                 [&] { sort_and_write(keys, length, pages); });
+  timing.report(state, "sort_and_write");
   state.counters["pages"] = double(pages);
 }
 
@@ -318,28 +320,6 @@ int tree_depth(const std::string& path) {
   }
   close(fd);
   return depth;
-}
-
-void BM_IndexLookups_Engine(benchmark::State& state) {
-  const int count = int(state.range(0)), length = int(state.range(1));
-  auto keys = index_keys(count, length);
-  const std::string path = built_index(count, length);
-  auto picks = lookup_picks(keys.size());
-  LPVOID h;
-  _DBIOPEN(dos(path).c_str(), &h, g_indexes);
-  auto* cache = static_cast<kvdbw::PageCache*>(static_cast<DBINDEXSLOT*>(h)->pageCache);
-  uint64_t lookups = 0;
-  const uint64_t reads_before = cache->file_reads();
-  for (auto _ : state) {
-    DWORD record = 0;
-    for (size_t p : picks)
-      if (_DBTKEY(h, keys[p].data(), &record, g_indexes) != DB_OK) std::abort();
-    lookups += picks.size();
-    benchmark::DoNotOptimize(record);
-  }
-  state.counters["reads_per_lookup"] = double(cache->file_reads() - reads_before) / double(lookups);
-  state.counters["depth"] = tree_depth(path);
-  _DBICLOSE(h, g_indexes);
 }
 
 // A plain reader of the same file: the root in memory, every other page read with pread,
@@ -392,16 +372,36 @@ class PlainReader {
   uint8_t buffer_[512];
 };
 
-void BM_IndexLookups_PlainReader(benchmark::State& state) {
+void BM_IndexLookups(benchmark::State& state) {
   const int count = int(state.range(0)), length = int(state.range(1));
   auto keys = index_keys(count, length);
-  PlainReader reader(built_index(count, length));
+  const std::string path = built_index(count, length);
   auto picks = lookup_picks(keys.size());
-  for (auto _ : state) {
-    uint32_t record = 0;
-    for (size_t p : picks) record += reader.find(keys[p].data());
-    benchmark::DoNotOptimize(record);
-  }
+  PlainReader reader(path);
+  LPVOID h;
+  _DBIOPEN(dos(path).c_str(), &h, g_indexes);
+  auto* cache = static_cast<kvdbw::PageCache*>(static_cast<DBINDEXSLOT*>(h)->pageCache);
+  uint64_t lookups = 0;
+  const uint64_t reads_before = cache->file_reads();
+  kvbench::PairedTiming timing;
+  for (auto _ : state)
+    timing.round(
+        [&] {
+          DWORD record = 0;
+          for (size_t p : picks)
+            if (_DBTKEY(h, keys[p].data(), &record, g_indexes) != DB_OK) std::abort();
+          lookups += picks.size();
+          benchmark::DoNotOptimize(record);
+        },
+        [&] {
+          uint32_t record = 0;
+          for (size_t p : picks) record += reader.find(keys[p].data());
+          benchmark::DoNotOptimize(record);
+        });
+  timing.report(state, "plain_reader");
+  state.counters["reads_per_lookup"] = double(cache->file_reads() - reads_before) / double(lookups);
+  state.counters["depth"] = tree_depth(path);
+  _DBICLOSE(h, g_indexes);
 }
 
 void BM_IndexWalk(benchmark::State& state) {
@@ -509,10 +509,8 @@ BENCHMARK(BM_Scan_Engine)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan_Shapelib)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomReads_Engine)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomReads_Shapelib)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexBuild_Engine)->Apply(key_sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexBuild_SortAndWrite)->Apply(key_sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexLookups_Engine)->Apply(key_sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexLookups_PlainReader)->Apply(key_sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBuild)->Apply(key_sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexLookups)->Apply(key_sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexWalk)->Apply(key_sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveNearStart_Engine)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveNearStart_OnePass)->Apply(sizes)->Unit(benchmark::kMillisecond);

@@ -187,7 +187,7 @@ TEST_F(Rebuild, APurgeThatCannotWriteEveryMemoKeepsThemAll) {
     EXPECT_NE(status, 0) << "the memo file never reached the limit";
     expectAllThere(status == 0);
   }
-  for (long long room : {20000LL, 80000LL, 130000LL}) {
+  for (long long room : {20000LL, 80000LL, 110000LL}) {
     SCOPED_TRACE(room);
     ASSERT_EQ(beginRebuild(&dbContext()), 0);
     w16_limit_written_bytes(room);

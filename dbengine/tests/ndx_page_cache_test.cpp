@@ -1,10 +1,12 @@
-// The index page cache: its size changes nothing in the files or in what the calls
-// answer, independent readers walk what it writes, and a write that fails at any point
-// leaves an index that walks clean.
+// The index's memory, its page cache and its held keys: their sizes change nothing in
+// what the calls answer (the cache's nothing in the files either), independent readers
+// walk what they write, and a write that fails at any point leaves an index that walks
+// clean.
 #include <kvdbw.h>
 
 #include "dos_file.h"
 #include "engine_test_helper.h"
+#include "ndx_held_keys.h"
 #include "ndx_page_cache.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +137,7 @@ class CacheSize : public testing::Test {
  protected:
   void TearDown() override {
     kvdbw::set_index_cache_pages(0);
+    kvdbw::set_held_key_bytes(0);
     kvdbw::set_write_observer(nullptr);
   }
 };
@@ -180,11 +183,43 @@ TEST_F(CacheSize, TinyCachesWriteTheSameBytesAndAnswerTheSame) {
     EXPECT_EQ(theirs[i], ours[i].first + "|" + std::to_string(ours[i].second)) << i;
 }
 
+TEST_F(CacheSize, HeldKeysGoInWhateverTheirLimit) {
+  // A limit of one entry puts each key in at the next addition; of three, in small
+  // sorted runs; the normal limit holds every key until a search, step or flush.
+  const std::string folder = test_folder();
+  const auto steps = make_series(3000, 400, 12);
+  const SeriesRun normal = run_series(folder + "/normal.ndx", steps);
+  ASSERT_FALSE(normal.failed);
+  for (size_t entries : {1u, 3u}) {
+    SCOPED_TRACE(entries);
+    kvdbw::set_held_key_bytes(entries * (4 + kKeyLength));
+    const std::string path = folder + "/held" + std::to_string(entries) + ".ndx";
+    const SeriesRun held = run_series(path, steps);
+    EXPECT_EQ(held.answers, normal.answers);
+    SlotTables slots;
+    LPVOID index;
+    ASSERT_EQ(_DBIOPEN(dos(path).c_str(), &index, slots.indexes), DB_OK);
+    WORD rc;
+    auto ours = walk(index, slots, rc);
+    ASSERT_EQ(_DBICLOSE(index, slots.indexes), DB_OK);
+    ASSERT_EQ(std::set<Entry>(ours.begin(), ours.end()), normal.committed);
+    ASSERT_EQ(ours.size(), normal.committed.size());
+    if (!xbase_available()) continue;
+    int status;
+    auto theirs = xbase_walk(path, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(theirs.size(), ours.size());
+  }
+}
+
 TEST_F(CacheSize, AFailedWriteAtAnyPointLeavesAnIndexThatWalksClean) {
   const std::string folder = test_folder();
   const auto steps = make_series(400, 70, 5);
-  for (uint32_t pages : {0u, 2u}) {
+  // The normal cache; a tiny one; a tiny one with keys put in at every third addition.
+  const std::pair<uint32_t, size_t> memories[] = {{0u, 0u}, {2u, 0u}, {2u, 3 * (4 + kKeyLength)}};
+  for (auto [pages, held] : memories) {
     kvdbw::set_index_cache_pages(pages);
+    kvdbw::set_held_key_bytes(held);
     // How many writes the whole series makes.
     g_writes = 0;
     g_fail_at = 0;
@@ -192,7 +227,7 @@ TEST_F(CacheSize, AFailedWriteAtAnyPointLeavesAnIndexThatWalksClean) {
     const int writes = g_writes;
     ASSERT_GT(writes, 5);
     for (int k = 1; k <= writes; ++k) {
-      SCOPED_TRACE("cache " + std::to_string(pages) + ", write " + std::to_string(k) + " of " + std::to_string(writes));
+      SCOPED_TRACE("cache " + std::to_string(pages) + ", held " + std::to_string(held) + ", write " + std::to_string(k) + " of " + std::to_string(writes));
       const std::string path = folder + "/f.ndx";
       g_writes = 0;
       g_fail_at = k;

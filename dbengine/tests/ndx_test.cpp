@@ -170,20 +170,37 @@ TEST_F(IndexTest, EmptyIndexAnswersNotFound) {
 }
 
 TEST_F(IndexTest, RootSplitWithFourEntriesPerPage) {
-  create(100);
-  for (int i = 1; i <= 5; ++i) add(std::to_string(i), DWORD(i));
-  ASSERT_EQ(_DBICLOSE(h, slots.indexes), DB_OK);
-  auto b = file_bytes(path);
-  EXPECT_EQ(u32_at(b, 0), 3u) << "new root on the page after the new sibling";
-  EXPECT_EQ(u32_at(b, 4), 4u);
-  const size_t es = 108;
-  EXPECT_EQ(u32_at(b, 512), 2u) << "left half";
-  EXPECT_EQ(u32_at(b, 1024), 3u) << "right half";
-  EXPECT_EQ(u32_at(b, 1536), 1u) << "the root's count leaves out its pointer-only entry";
-  EXPECT_EQ(u32_at(b, 1536 + 4), 1u);
-  EXPECT_EQ(b[1536 + 4 + 8], '2') << "left child's greatest key";
-  EXPECT_EQ(u32_at(b, 1536 + 4 + es), 2u);
-  EXPECT_EQ(b[1024 + 4 + 8], '3');
+  // A full leaf splits in halves, but for an entry past its end, which starts the new
+  // leaf alone (keys added in order then fill their leaves).
+  struct Case {
+    std::vector<int> order;
+    uint32_t left, right;
+    char left_greatest, right_first;
+  };
+  const Case cases[] = {
+      {{1, 2, 4, 5, 3}, 2, 3, '2', '3'},
+      {{1, 2, 3, 4, 5}, 4, 1, '4', '5'},
+  };
+  for (const Case& c : cases) {
+    create(100);
+    for (int i : c.order) {
+      add(std::to_string(i), DWORD(i));
+      DWORD record;
+      find("0", record);  // each key goes into the tree in the order given
+    }
+    ASSERT_EQ(_DBICLOSE(h, slots.indexes), DB_OK);
+    auto b = file_bytes(path);
+    EXPECT_EQ(u32_at(b, 0), 3u) << "new root on the page after the new sibling";
+    EXPECT_EQ(u32_at(b, 4), 4u);
+    const size_t es = 108;
+    EXPECT_EQ(u32_at(b, 512), c.left) << "left leaf";
+    EXPECT_EQ(u32_at(b, 1024), c.right) << "right leaf";
+    EXPECT_EQ(u32_at(b, 1536), 1u) << "the root's count leaves out its pointer-only entry";
+    EXPECT_EQ(u32_at(b, 1536 + 4), 1u);
+    EXPECT_EQ(b[1536 + 4 + 8], c.left_greatest) << "left child's greatest key";
+    EXPECT_EQ(u32_at(b, 1536 + 4 + es), 2u);
+    EXPECT_EQ(b[1024 + 4 + 8], c.right_first);
+  }
 }
 
 TEST_F(IndexTest, SteppingAtTheEnds) {

@@ -107,7 +107,20 @@ int collate(LPCSTR a, LPCSTR b, bool ignore_case) {
   }
 }
 
+// Every class fits a byte above the text's end, for w16_collation_weights.
+constexpr bool classes_fit_a_byte() {
+  for (const Weight& w : kWeights)
+    if (w.primary > 254) return false;
+  return true;
+}
+static_assert(classes_fit_a_byte(), "a weight string needs one byte per character");
+
 }  // namespace
 
 int lstrcmp(LPCSTR a, LPCSTR b) { return collate(a, b, false); }
 int lstrcmpi(LPCSTR a, LPCSTR b) { return collate(a, b, true); }
+
+void w16_collation_weights(BYTE weights[256]) {
+  weights[0] = 0;
+  for (int c = 1; c < 256; ++c) weights[c] = BYTE(kWeights[c].primary + 1);
+}

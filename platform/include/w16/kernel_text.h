@@ -52,6 +52,11 @@ W16API LPSTR lstrcpyn(LPSTR to, LPCSTR from, int size);
 // are otherwise equal, so it answers 0 only for identical texts. Results are -1, 0, 1.
 W16API int lstrcmp(LPCSTR a, LPCSTR b);
 W16API int lstrcmpi(LPCSTR a, LPCSTR b);
+// lstrcmpi's order as one weight per character, for a library that compares many keys:
+// a NUL (the end of a text) weighs 0, every other character its class in the order, from
+// 1 up. Two texts compare under lstrcmpi as their weight strings, up to and including
+// the first NUL, compare byte by byte.
+W16API void w16_collation_weights(BYTE weights[256]);
 
 // Formats as Windows 3.x does: %[-][0][#][width][.precision][l]type with the types
 // d i u x X c s and "%%"; no floating point, no '*'. Any other character after '%' is

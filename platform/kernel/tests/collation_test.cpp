@@ -117,4 +117,32 @@ TEST(Collation, EveryCharacterHasItsOwnPlace) {
     }
 }
 
+TEST(Collation, WeightStringsCompareAsLstrcmpi) {
+  BYTE w[256];
+  w16_collation_weights(w);
+  EXPECT_EQ(w[0], 0);
+  auto by_weights = [&](const char* a, const char* b) {
+    for (;; ++a, ++b) {
+      int x = w[uint8_t(*a)], y = w[uint8_t(*b)];
+      if (x != y) return x < y ? -1 : 1;
+      if (x == 0) return 0;
+    }
+  };
+  // Every pair of single characters, then texts of mixed lengths that share prefixes.
+  for (int a = 1; a < 256; ++a)
+    for (int b = 1; b < 256; ++b) {
+      char x[2] = {char(a), 0}, y[2] = {char(b), 0};
+      ASSERT_EQ(by_weights(x, y), lstrcmpi(x, y)) << a << " " << b;
+    }
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  const char alphabet[] = " -.09AaZz\xC0\xE0\xDF\x01~";
+  for (int i = 0; i < 20000; ++i) {
+    char x[6] = {}, y[6] = {};
+    for (int k = int(next() % 6); k-- > 0;) x[k] = alphabet[next() % (sizeof alphabet - 1)];
+    for (int k = int(next() % 6); k-- > 0;) y[k] = alphabet[next() % (sizeof alphabet - 1)];
+    ASSERT_EQ(by_weights(x, y), lstrcmpi(x, y)) << x << " vs " << y;
+  }
+}
+
 }  // namespace
