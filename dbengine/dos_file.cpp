@@ -62,6 +62,8 @@ WORD set_file_length(HFILE file, uint64_t length) {
 
 WORD commit_file(HFILE file) { return w16_commit_file(file) == 0 ? DB_OK : DB_WRITEERR; }
 
+bool lock_file(HFILE file) { return w16_lock_file(file) == 0; }
+
 void set_write_observer(WriteObserver observer) { g_observer = observer; }
 
 }  // namespace kvdbw

@@ -25,6 +25,8 @@ int64_t file_length(HFILE file);
 WORD set_file_length(HFILE file, uint64_t length);
 // Brings what was written onto the disk: DB_OK or DB_WRITEERR.
 WORD commit_file(HFILE file);
+// Takes the file for this handle alone until it closes: false when another holds it.
+bool lock_file(HFILE file);
 
 // Called before every write the engine makes; when it answers true the write fails as a
 // short one. The crash test stops a process at a chosen write with it, the failure tests

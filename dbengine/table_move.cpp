@@ -308,10 +308,22 @@ WORD read_journal(HFILE journal, Plan& p, uint32_t& slot_bytes, uint64_t& slots_
   return DB_OK;
 }
 
-// Writes the journal and brings it to disk: the journal's handle, or HFILE_ERROR.
+// Writes the journal and brings it to disk: the journal's handle, or HFILE_ERROR. A
+// journal that is there already belongs to a move another process is making (an open
+// finishes any other), and is left alone. The journal stays locked while the move runs,
+// so that another process opening the table does not finish it at the same time.
 HFILE make_journal(const std::string& path, const std::vector<uint8_t>& bytes) {
+  HFILE existing = open_for_update(path.c_str());
+  if (existing != HFILE_ERROR) {
+    close_file(existing);
+    return HFILE_ERROR;
+  }
   HFILE journal = create_file(path.c_str());
   if (journal == HFILE_ERROR) return HFILE_ERROR;
+  if (!lock_file(journal)) {
+    close_file(journal);
+    return HFILE_ERROR;
+  }
   if (write_at(journal, 0, bytes.data(), bytes.size()) != DB_OK || commit_file(journal) != DB_OK) {
     close_file(journal);
     delete_journal(path);
@@ -397,6 +409,11 @@ WORD finish_from_journal(HFILE file, LPCSTR path) {
   const std::string name = journal_path(path);
   HFILE journal = open_for_update(name.c_str());
   if (journal == HFILE_ERROR) return DB_OK;
+  if (!lock_file(journal)) {
+    // Another process is making this move now.
+    close_file(journal);
+    return DB_FAIL;
+  }
   Plan plan;
   uint32_t slot_bytes = 0;
   uint64_t slots_at = 0;

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace kvdbw_test;
 
 namespace {
@@ -359,4 +363,43 @@ TEST_F(Moves, ADiskThatFillsDuringAMoveLosesNothing) {
       }
     }
   }
+}
+
+// A move left half done is finished by the next open, but not while another process is
+// making it: its journal is locked for as long as the move runs.
+TEST_F(Moves, AnOpenLeavesAMoveInProgressElsewhereAlone) {
+  const std::string path = folder + "/busy.dbf", journal = folder + "/busy.jnl";
+  make_table(path, 1500);
+  std::vector<int> after;
+  for (int id : range(1, 1500))
+    if (id % 25 != 3) after.push_back(id);
+  // Every write from some point of the move on fails, until one leaves its journal.
+  for (int k = 2; !std::filesystem::exists(journal); ++k) {
+    ASSERT_LT(k, 200) << "no failed write left a journal";
+    LPVOID h = open(path);
+    for (DWORD n = 3; n <= 1500 - 60; n += 24) ASSERT_EQ(_DBRMVR(h, n, slots.tables), DB_OK);
+    g_writes = 0;
+    g_fail_from = k;
+    g_fail_until = 0;
+    kvdbw::set_write_observer(fail_chosen_writes);
+    _DBFLUSH(h, slots.tables);
+    _DBCLOSE(h, slots.tables);
+    kvdbw::set_write_observer(nullptr);
+    if (!std::filesystem::exists(journal)) ASSERT_EQ(ids_of_file(path), after);  // finished at once
+    if (!std::filesystem::exists(journal)) make_table(path, 1500);
+  }
+  const auto bytes = file_bytes(path);
+  {
+    // The lock another process's move holds.
+    int other = ::open(journal.c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    LPVOID h = nullptr;
+    EXPECT_EQ(_DBOPEN(dos(path).c_str(), &h, slots.tables), DB_FAIL);
+    EXPECT_TRUE(file_bytes(path) == bytes) << "the table was touched";
+    EXPECT_TRUE(std::filesystem::exists(journal));
+    ::close(other);
+  }
+  EXPECT_EQ(ids_of_file(path), after);
+  EXPECT_FALSE(std::filesystem::exists(journal));
 }

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -260,6 +261,15 @@ HFILE w16_commit_file(HFILE file) {
   if (fd < 0) return HFILE_ERROR;
   w16::faults::file_step();
   return fdatasync(fd) == 0 ? 0 : HFILE_ERROR;
+}
+
+HFILE w16_lock_file(HFILE file) {
+  int fd = descriptor(file);
+  if (fd < 0) return HFILE_ERROR;
+  int rc;
+  do rc = flock(fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : HFILE_ERROR;
 }
 
 HFILE _lclose(HFILE file) {

@@ -73,6 +73,10 @@ W16API UINT w16_write_at(HFILE file, uint64_t offset, const void* buffer, UINT c
 W16API HFILE w16_set_length(HFILE file, uint64_t length);
 // Brings what was written to the file onto the disk (DOS commit file): 0 or HFILE_ERROR.
 W16API HFILE w16_commit_file(HFILE file);
+// Takes an open file for this handle alone until it is closed, against every other
+// handle that asks the same (in this process or another; a lock the layer's libraries
+// honour, not a share mode): 0, or HFILE_ERROR when another handle holds it.
+W16API HFILE w16_lock_file(HFILE file);
 
 // DOS attributes.
 #define DOS_ATTR_NORMAL 0x00
