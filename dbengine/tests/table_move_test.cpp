@@ -385,8 +385,10 @@ TEST_F(Moves, AnOpenLeavesAMoveInProgressElsewhereAlone) {
     _DBFLUSH(h, slots.tables);
     _DBCLOSE(h, slots.tables);
     kvdbw::set_write_observer(nullptr);
-    if (!std::filesystem::exists(journal)) ASSERT_EQ(ids_of_file(path), after);  // finished at once
-    if (!std::filesystem::exists(journal)) make_table(path, 1500);
+    if (!std::filesystem::exists(journal)) {
+      ASSERT_EQ(ids_of_file(path), after);  // finished at once
+      make_table(path, 1500);
+    }
   }
   const auto bytes = file_bytes(path);
   {
