@@ -266,6 +266,32 @@ int readDefinition(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
   return -1;
 }
 
+int loadDefinitionForm(DBCONTEXT* c, const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile(path, bytes)) {
+    moduleMessage(kStringLoadingDefinition);
+    return -1;
+  }
+  char directory[sizeof c->directory], baseName[sizeof c->baseName];
+  std::memcpy(directory, c->directory, sizeof directory);
+  std::memcpy(baseName, c->baseName, sizeof baseName);
+  const DefinitionRead read = parseDefinition(bytes);
+  // An index the file names badly is of no matter: no index comes over.
+  if (read == DefinitionRead::ok || read == DefinitionRead::badIndex) {
+    std::memset(c->reportNames, 0, sizeof c->reportNames);
+    c->reports = c->currentReport = 0;
+    c->indexes = c->currentIndex = 0;
+    c->total = c->active = 0;
+    recomputeRecordOffsets();
+  } else {
+    initContext();
+    moduleMessage(read == DefinitionRead::wrongType ? kStringInvalidDefinition : kStringLoadingDefinition);
+  }
+  std::memcpy(c->directory, directory, sizeof directory);
+  std::memcpy(c->baseName, baseName, sizeof baseName);
+  return read == DefinitionRead::ok || read == DefinitionRead::badIndex ? 0 : -1;
+}
+
 int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
   std::string directory, base;
   splitDatabasePath(path, directory, base);

@@ -15,6 +15,12 @@ enum class OpenPurpose {
 
 int createDatabase(DBCONTEXT* c, const std::string& path);
 int readDefinition(DBCONTEXT* c, const std::string& path, OpenPurpose purpose = OpenPurpose::use);
+// Reads another definition's form (its text and field objects, memo fields included) into
+// a new definition that has none yet. The new definition keeps its own directory and name
+// and takes neither reports nor indexes from the file. 0; -1 when the file cannot be read
+// or is no sound definition (the module's message says which), the new definition then
+// empty as before.
+int loadDefinitionForm(DBCONTEXT* c, const std::string& path);
 int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose = OpenPurpose::use);
 int closeDatabase(DBCONTEXT* c);
 // Closes the table, index and memo files without writing the definition.

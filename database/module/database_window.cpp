@@ -14,6 +14,7 @@
 
 #include "db_delete.h"
 #include "db_lifecycle.h"
+#include "design_window.h"
 #include "file_access.h"
 #include "find_record.h"
 #include "form_design_calls.h"
@@ -539,6 +540,34 @@ void newCommand() {
   repaintStatus();
 }
 
+// Load Definition: the new definition takes the form of a database defined before.
+void loadDefinitionCommand() {
+  ModuleState& m = moduleState();
+  DBCONTEXT* c = context();
+  if (!m.define_mode || databaseOpen() || c->fields != 0 || c->textObjects != 0) return;
+  char file[256];
+  std::snprintf(file, sizeof file, "%.79s*.KDF", startDirectory().c_str());
+  const std::string filter = filterText(kStringFilterDatabase);
+  WORD index = 1;
+  {
+    HelpContext help(kHelpLoadDefinition);
+    if (!_FILEOPENDLG(m.database_window, filter.c_str(), file, sizeof file, &index, nullptr, nullptr,
+                      moduleText(kStringLoadDefinition).c_str()))
+      return;
+  }
+  const int loaded = loadDefinitionForm(c, file);
+  showCoreMessages();
+  if (loaded != 0) return;
+  // The design window lays out and shows what came.
+  if (HWND designer = GetDlgItem(m.database_window, kDesignWindowId)) {
+    RECT area{};
+    GetClientRect(designer, &area);
+    SendMessage(designer, WM_SIZE, SIZE_RESTORED, MAKELPARAM(area.right, area.bottom));
+    InvalidateRect(designer, nullptr, TRUE);
+  }
+  repaintStatus();
+}
+
 void alterCommand() {
   ModuleState& m = moduleState();
   DBCONTEXT* c = context();
@@ -842,6 +871,7 @@ void runCommand(HWND window, UINT command, LPARAM lParam) {
       if (databaseOpen() && !m.report_mode && !m.define_mode && entry && saved()) recordsChangedBySelection(command);
       break;
     case CMD_ALTER: alterCommand(); break;
+    case CMD_LOAD_DEFINITION: loadDefinitionCommand(); break;
     case CMD_SET_INDEX:
       if (databaseOpen() && !m.report_mode && entry) setIndexCommand();
       break;

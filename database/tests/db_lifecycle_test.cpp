@@ -183,3 +183,60 @@ TEST_F(Lifecycle, SuspendAndResumeAroundAnotherReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// Load Definition: the form of the people database comes into a new definition with its
+// fields, texts and memo fields; the new one keeps its own name and takes no index or
+// report; a file that is no definition leaves the new definition empty.
+TEST_F(Lifecycle, ANewDefinitionLoadsTheFormOfAnother) {
+  ASSERT_EQ(closeDatabase(&c), 1);
+  std::vector<std::string> names;
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&c, path), 0);
+  for (const FIELDOBJ* o = firstFieldObject(); o; o = nextFieldObject(o)) names.push_back(fieldName(fieldDef(o->fieldNumber)));
+  const int16_t fields = c.fields, texts = c.textObjects, memos = c.memoFields;
+  ASSERT_GT(c.indexes, 0);
+  ASSERT_EQ(closeDatabase(&c), 1);
+
+  ASSERT_EQ(initContext(), 1);
+  std::strcpy(c.baseName, "COPY");
+  ASSERT_EQ(loadDefinitionForm(&c, path), 0);
+  std::vector<std::string> loaded;
+  for (const FIELDOBJ* o = firstFieldObject(); o; o = nextFieldObject(o)) loaded.push_back(fieldName(fieldDef(o->fieldNumber)));
+  EXPECT_EQ(loaded, names);
+  EXPECT_EQ(c.fields, fields);
+  EXPECT_EQ(c.textObjects, texts);
+  EXPECT_EQ(c.memoFields, memos);
+  EXPECT_EQ(c.indexes, 0);
+  EXPECT_EQ(c.reports, 0);
+  EXPECT_EQ(c.reportNames[0][0], '\0');
+  EXPECT_EQ(std::string(c.baseName), "COPY");
+  EXPECT_TRUE(takeModuleMessages().empty());
+
+  // Created under its own name, the copy holds the same fields and no index file.
+  const std::string copy = folder / "COPY.KDF";
+  ASSERT_EQ(createDatabase(&c, copy), 0);
+  EXPECT_EQ(c.fields, fields);
+  EXPECT_FALSE(fileExists(folder / "COPY.NX1"));
+  ASSERT_EQ(closeDatabase(&c), 1);
+
+  struct Case { const char* name; std::vector<uint8_t> bytes; int message; };
+  std::vector<uint8_t> good = bytesOf(path), wrongType = good, shortened(good.begin(), good.begin() + 600);
+  wrongType[6 + 9] = 'R';
+  const Case cases[] = {{"another type", wrongType, kStringInvalidDefinition}, {"cut short", shortened, kStringLoadingDefinition}};
+  for (const Case& k : cases) {
+    const std::string bad = folder / "BAD.KDF";
+    ASSERT_TRUE(writeWholeFile(bad, k.bytes));
+    ASSERT_EQ(initContext(), 1);
+    EXPECT_EQ(loadDefinitionForm(&c, bad), -1) << k.name;
+    EXPECT_EQ(c.fields, 0) << k.name;
+    EXPECT_EQ(c.textObjects, 0) << k.name;
+    EXPECT_EQ(firstFieldObject(), nullptr) << k.name;
+    std::vector<ModuleMessage> messages = takeModuleMessages();
+    ASSERT_EQ(messages.size(), 1u) << k.name;
+    EXPECT_EQ(messages[0].id, k.message) << k.name;
+  }
+}
+
+}  // namespace

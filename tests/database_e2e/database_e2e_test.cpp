@@ -737,3 +737,78 @@ TEST_F(DatabaseEndToEnd, ListViewByKeys) {
 }
 
 }  // namespace
+
+// A .KDF on the command line opens it; Alter adding a field keeps every record and its
+// values; a new definition takes the people's form by Load Definition (Ctrl+Shift+L) and
+// becomes a database of its own with the same fields and none of the records.
+TEST_F(DatabaseEndToEnd, CommandLineAlterAddingAFieldAndLoadDefinition) {
+  definePeople();
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+  for (const char* name : {"Ann", "Bob", "Cyd"}) {
+    DBCONTEXT& c = dbContext();
+    std::memset(recordBuffer(&c), ' ', c.recordLength);
+    std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, name, 3);
+    std::memcpy(recordBuffer(&c) + findFieldByName("AMOUNT")->recordOffset, "   12.50", 8);
+    ASSERT_EQ(writeRecord(&c, 1), 0);
+  }
+  closeDatabase(&dbContext());
+  discardContext();
+
+  startFrame((dos_ + "\\PEOPLE.KDF").c_str());
+  frame::FrameState& f = frame::state();
+  HWND window = f.modules.entries[0].window;
+  ASSERT_NE(window, 0);
+  char title[80] = {};
+  GetWindowText(window, title, sizeof title);
+  EXPECT_STREQ(title, "Database  (PEOPLE.KDF)");
+
+  // Alter: a CITY field under the others, End Alter, Yes.
+  key('A', W16_MOD_ALT);
+  g_answers.dialogs.push_back([](HWND) {
+    w16_host_type("CITY");
+    w16_host_key('S', W16_MOD_ALT);
+    w16_host_type("12");
+    w16_host_key(VK_RETURN, 0);
+  });
+  g_answers.dialogs.push_back([](HWND) {
+    w16_host_type("1in");
+    w16_host_key('V', W16_MOD_ALT);
+    w16_host_type("2.3in");
+    w16_host_key(VK_RETURN, 0);
+  });
+  key('C', W16_MOD_CTRL | W16_MOD_SHIFT);
+  g_answers.buttons = {IDYES};
+  g_answers.next_button = 0;
+  key('A', W16_MOD_ALT);
+  g_answers.buttons.clear();
+  EXPECT_EQ(g_answers.next_dialog, g_answers.dialogs.size());
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  const std::string read = records();
+  for (const char* name : {"Ann", "Bob", "Cyd"})
+    EXPECT_NE(read.find(std::string("dbf|0|") + name + "|12.5|None|None||"), std::string::npos) << name << "\n" << read;
+  EXPECT_NE(read.find("dbfread|Ann|12.5|None|None|None|"), std::string::npos) << read;
+  EXPECT_EQ(std::count(read.begin(), read.end(), '\n'), 6) << read;
+
+  // Load Definition into a new one, saved as "copy".
+  key('N', W16_MOD_CTRL);
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "people"); });
+  key('L', W16_MOD_CTRL | W16_MOD_SHIFT);
+  EXPECT_EQ(g_answers.next_dialog, g_answers.dialogs.size());
+  g_answers.dialogs.push_back([](HWND) {
+    w16_host_type("copy");
+    w16_host_key(VK_RETURN, 0);
+  });
+  g_answers.dialogs.push_back([](HWND) { w16_host_key(VK_RETURN, 0); });  // Create Indexes: none
+  g_answers.buttons = {IDYES};
+  g_answers.next_button = 0;
+  key('A', W16_MOD_ALT);
+  g_answers.buttons.clear();
+  GetWindowText(window, title, sizeof title);
+  EXPECT_STREQ(title, "Database  (COPY.KDF)");
+  EXPECT_FALSE(exists("COPY.NX1"));
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  const std::string fields = run("/usr/bin/python3 -c 'import sys, dbf; t = dbf.Table(sys.argv[1]); t.open(); "
+                                 "print(len(t), \" \".join(t.field_names)); t.close()' " + file("COPY.DBF"));
+  EXPECT_EQ(fields, "0 name amount born member notes city\n");
+}
