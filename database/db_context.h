@@ -105,10 +105,13 @@ struct DBCONTEXT {
 // The module's one open context.
 DBCONTEXT& dbContext();
 
-// Letter page size and margins in twips, taken into every new context's report.
+// Letter page size and margins in twips, taken into every new context's report; the Legal
+// page size; the unit the Layout dialog shows each paper in (1 inch, 2 centimetre).
 struct PageDefaults {
   uint16_t height = 15840, width = 12240;
   uint16_t left = 720, top = 720, right = 720, bottom = 720;
+  uint16_t legalHeight = 20160, legalWidth = 12240;
+  uint16_t letterUnit = 1, legalUnit = 1;
 };
 PageDefaults& pageDefaults();
 

@@ -2,13 +2,9 @@
 
 #include <utility>
 
-namespace {
+#include "db_context.h"
 
-struct PaperSize {
-  uint16_t width, height;
-};
-constexpr PaperSize kLetter = {12240, 15840};
-constexpr PaperSize kLegal = {12240, 20160};
+namespace {
 
 constexpr long kMaxPageValue = 32760;
 constexpr long kMaxHSpacing = 7200;
@@ -35,15 +31,16 @@ LayoutValues layoutOf(const REPORTDEF& r) {
 
 int layoutUnit(uint16_t paper, int iMeasure) {
   if (paper == kPaperCustom) return iMeasure == 1 ? kUnitInch : kUnitCentimetre;
-  return kUnitInch;
+  const uint16_t unit = paper == kPaperLegal ? pageDefaults().legalUnit : pageDefaults().letterUnit;
+  return unit == kUnitCentimetre ? kUnitCentimetre : kUnitInch;
 }
 
 void choosePaper(LayoutValues& v, uint16_t paper) {
   v.paper = paper;
   if (paper == kPaperCustom) return;
-  PaperSize size = paper == kPaperLegal ? kLegal : kLetter;
-  v.width = size.width;
-  v.height = size.height;
+  const PageDefaults& p = pageDefaults();
+  v.width = paper == kPaperLegal ? p.legalWidth : p.width;
+  v.height = paper == kPaperLegal ? p.legalHeight : p.height;
 }
 
 void chooseOrientation(LayoutValues& v, uint16_t orientation) {

@@ -933,6 +933,10 @@ void readPageDefaults() {
   p.top = number(125, p.top);
   p.right = number(126, p.right);
   p.bottom = number(127, p.bottom);
+  p.legalHeight = number(128, p.legalHeight);
+  p.legalWidth = number(129, p.legalWidth);
+  p.letterUnit = number(130, p.letterUnit);
+  p.legalUnit = number(131, p.legalUnit);
 }
 
 void paintNoDatabase(HWND window) {

@@ -1,5 +1,7 @@
 #include "layout_values.h"
 
+#include "db_context.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +34,21 @@ TEST(LayoutValues, PaperOrientationAndUnits) {
   for (Case c : {Case{kPaperLetter, 0, kUnitInch}, Case{kPaperLegal, 0, kUnitInch}, Case{kPaperCustom, 1, kUnitInch},
                  Case{kPaperCustom, 0, kUnitCentimetre}})
     EXPECT_EQ(layoutUnit(c.paper, c.iMeasure), c.unit) << c.paper << " " << c.iMeasure;
+}
+
+// The papers' sizes and units are the module's page defaults, read from its strings.
+TEST(LayoutValues, PapersFollowThePageDefaults) {
+  const PageDefaults kept = pageDefaults();
+  pageDefaults().legalHeight = 20000;
+  pageDefaults().legalWidth = 12000;
+  pageDefaults().legalUnit = kUnitCentimetre;
+  LayoutValues v = layoutOf(letterReport());
+  choosePaper(v, kPaperLegal);
+  EXPECT_EQ(v.height, 20000);
+  EXPECT_EQ(v.width, 12000);
+  EXPECT_EQ(layoutUnit(kPaperLegal, 1), kUnitCentimetre);
+  EXPECT_EQ(layoutUnit(kPaperLetter, 1), kUnitInch);
+  pageDefaults() = kept;
 }
 
 TEST(LayoutValues, ARefusedValueLeavesTheReportAsItWas) {
