@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -47,7 +48,8 @@ std::string box_text(HWND box) {
 
 int on_modal(HWND window, void* data) {
   auto& s = *static_cast<Script*>(data);
-  if (GetDlgItem(window, edt1)) {
+  // The file dialogs, Select Directory (its list 103) and the older Open (its edit 101).
+  if (GetDlgItem(window, edt1) || GetDlgItem(window, 103) || GetDlgItem(window, 101)) {
     if (s.next_dialog < s.dialogs.size()) s.dialogs[s.next_dialog++](window);
     else SendMessage(window, WM_COMMAND, IDCANCEL, 0);
     return 1;
@@ -378,3 +380,106 @@ TEST_F(DocumentDialogs, DeleteAsksTheOwnerConfirmsAndStaysOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> list_items(HWND dialog, int id) {
+  std::vector<std::string> out;
+  const auto n = static_cast<int>(SendDlgItemMessage(dialog, id, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char text[64] = {};
+    SendDlgItemMessage(dialog, id, LB_GETTEXT, static_cast<WPARAM>(i), LPARAM(text));
+    out.push_back(upper(text));  // the lists show names in lower case, as DOS lists them
+  }
+  return out;
+}
+
+// A double click on a list item, as the list box tells its dialog.
+void double_click(HWND dialog, int id, const char* item) {
+  const auto at = SendDlgItemMessage(dialog, id, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(item));
+  ASSERT_GE(at, 0) << item;
+  SendDlgItemMessage(dialog, id, LB_SETCURSEL, WPARAM(at), 0);
+  SendMessage(dialog, WM_COMMAND, WPARAM(id), MAKELPARAM(GetDlgItem(dialog, id), LBN_SELCHANGE));
+  SendMessage(dialog, WM_COMMAND, WPARAM(id), MAKELPARAM(GetDlgItem(dialog, id), LBN_DBLCLK));
+}
+
+// The older Open dialog's name edit is 101.
+void type_old(HWND dialog, const char* name) {
+  SetDlgItemText(dialog, 101, name);
+  SendMessage(dialog, WM_COMMAND, IDOK, 0);
+}
+
+std::string item_text(HWND dialog, int id) {
+  char text[256] = {};
+  GetDlgItemText(dialog, id, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+// Select Directory lists the folders of the path it is given, enters one by a double click
+// and answers it with its drive and a final backslash; Cancel answers nothing.
+TEST_F(DocumentDialogs, SelectDirectoryEntersAFolderAndAnswersIt) {
+  fs::create_directory(fs::path(host_) / "SUB");
+  make("A.KDF");
+  OFSTRUCT of{};
+  std::strcpy(of.szPathName, dos("*.*").c_str());
+  char directory[128] = {};
+  std::vector<std::string> before;
+  std::string shown;
+  script_.dialogs.push_back([&](HWND d) {
+    before = list_items(d, 103);
+    double_click(d, 103, "[sub]");
+    shown = item_text(d, 104);
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_TRUE(_SELECTDIRDLG(0, "*.*", directory, &of));
+  EXPECT_NE(std::find(before.begin(), before.end(), "[SUB]"), before.end());
+  EXPECT_EQ(std::find(before.begin(), before.end(), "A.KDF"), before.end()) << "folders and drives only";
+  EXPECT_EQ(upper(shown), upper(dos_ + "\\SUB"));
+  EXPECT_EQ(upper(directory), upper(dos_ + "\\SUB\\"));
+
+  script_.dialogs.push_back([](HWND d) { SendMessage(d, WM_COMMAND, IDCANCEL, 0); });
+  char untouched[128] = "kept";
+  EXPECT_FALSE(_SELECTDIRDLG(0, "*.*", untouched, &of));
+  EXPECT_STREQ(untouched, "kept");
+}
+
+// The older Open dialog: a name without its extension finds the file with the default
+// one; a name of nothing beeps and stays; a pattern lists again; a folder is entered by
+// a double click and its files listed.
+TEST_F(DocumentDialogs, OlderOpenFindsListsAndEnters) {
+  make("B.KDF");
+  make("C.TXT");
+  fs::create_directory(fs::path(host_) / "SUB");
+  std::ofstream(fs::path(host_) / "SUB" / "D.KDF") << "x";
+  OFSTRUCT of{};
+  char name[13] = {};
+  std::vector<std::string> listed, texts, inside;
+  unsigned beeps = 0;
+  script_.dialogs.push_back([&](HWND d) {
+    listed = list_items(d, 100);
+    const unsigned before = w16_host_beep_count();
+    type_old(d, "NOSUCH");
+    beeps = w16_host_beep_count() - before;
+    type_old(d, "*.TXT");
+    texts = list_items(d, 100);
+    double_click(d, 100, "[sub]");
+    type_old(d, "*.KDF");
+    inside = list_items(d, 100);
+    type_old(d, "D");
+    if (!name[0]) SendMessage(d, WM_COMMAND, IDCANCEL, 0);  // a failure above must not hang the test
+  });
+  ASSERT_TRUE(_DOFILEOPENDLG(0, "*.KDF", ".KDF", DDL_DIRECTORY | DDL_DRIVES, name, &of));
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "B.KDF"), listed.end());
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), "C.TXT"), listed.end());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "[SUB]"), listed.end());
+  EXPECT_EQ(beeps, 1u);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "C.TXT"), texts.end());
+  EXPECT_NE(std::find(inside.begin(), inside.end(), "D.KDF"), inside.end());
+  EXPECT_EQ(upper(name), "D.KDF");
+  EXPECT_EQ(upper(of.szPathName), upper(dos_ + "\\SUB\\D.KDF"));
+
+  script_.dialogs.push_back([](HWND d) { SendMessage(d, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_FALSE(_DOFILEOPENDLG(0, "*.KDF", ".KDF", DDL_DIRECTORY, name, &of));
+}
