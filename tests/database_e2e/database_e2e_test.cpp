@@ -3,6 +3,7 @@
 // the files read back by independent tools (python3-dbf, dbfread, perl's XBase::Index).
 #include <w16/host.h>
 #include <w16/kernel.h>
+#include <w16/kernel_testing.h>
 #include <w16/windows.h>
 
 #include <w16/commdlg.h>
@@ -811,4 +812,105 @@ TEST_F(DatabaseEndToEnd, CommandLineAlterAddingAFieldAndLoadDefinition) {
   const std::string fields = run("/usr/bin/python3 -c 'import sys, dbf; t = dbf.Table(sys.argv[1]); t.open(); "
                                  "print(len(t), \" \".join(t.field_names)); t.close()' " + file("COPY.DBF"));
   EXPECT_EQ(fields, "0 name amount born member notes city\n");
+}
+
+// End Define of a new definition: Cancel in its Save As goes back to the design; a name
+// that another database has replaces that database whole, so none of its old files (its
+// index here) joins the new one; a creation that cannot write keeps the design and leaves
+// no half-written files.
+TEST_F(DatabaseEndToEnd, EndDefineCancelReplacementAndAFailedCreation) {
+  definePeople();
+  ASSERT_TRUE(exists("PEOPLE.NX1"));
+  startFrame();
+  HWND window = openModule();
+  ASSERT_NE(window, 0);
+  auto oneField = [&] {
+    g_answers.dialogs.push_back([](HWND) {
+      w16_host_type("CITY");
+      w16_host_key(VK_RETURN, 0);
+    });
+    g_answers.dialogs.push_back([](HWND) { w16_host_key(VK_RETURN, 0); });
+    key('C', W16_MOD_CTRL | W16_MOD_SHIFT);
+  };
+  auto endDefine = [&](std::vector<UINT> buttons) {
+    g_answers.buttons = std::move(buttons);
+    g_answers.next_button = 0;
+    g_answers.boxes.clear();
+    key('A', W16_MOD_ALT);
+  };
+  auto title = [&] {
+    char text[80] = {};
+    GetWindowText(window, text, sizeof text);
+    return std::string(text);
+  };
+  key('N', W16_MOD_CTRL);
+  oneField();
+  const std::string designing = title();
+
+  g_answers.dialogs.push_back([](HWND d) { SendMessage(d, WM_COMMAND, IDCANCEL, 0); });
+  endDefine({IDYES});
+  EXPECT_EQ(title(), designing) << "Cancel keeps the design";
+  EXPECT_EQ(g_answers.next_dialog, g_answers.dialogs.size());
+
+  // The same design under the people's name: Yes to save, Yes to replace, no index.
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "people"); });
+  g_answers.dialogs.push_back([](HWND) { w16_host_key(VK_RETURN, 0); });
+  endDefine({IDYES, IDYES});
+  EXPECT_EQ(title(), "Database  (PEOPLE.KDF)");
+  EXPECT_FALSE(exists("PEOPLE.NX1")) << "the old index went with the old database";
+  EXPECT_FALSE(exists("PEOPLE.DBT")) << "the old memo file too";
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  EXPECT_EQ(run("/usr/bin/python3 -c 'import sys, dbf; t = dbf.Table(sys.argv[1]); t.open(); "
+                "print(len(t), \" \".join(t.field_names)); t.close()' " + file("PEOPLE.DBF")),
+            "0 city\n");
+
+  // Too little room on the disk for the new files.
+  key('N', W16_MOD_CTRL);
+  oneField();
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "other"); });
+  g_answers.dialogs.push_back([](HWND) { w16_host_key(VK_RETURN, 0); });
+  w16_limit_written_bytes(300);
+  endDefine({IDYES});
+  w16_limit_written_bytes(-1);
+  EXPECT_EQ(title(), designing) << "the design stays when it cannot be made";
+  EXPECT_FALSE(g_answers.boxes.size() < 2) << "the failure is said";
+  for (const char* e : {"KDF", "DBF", "DBT", "NX1"}) EXPECT_FALSE(exists(std::string("OTHER.") + e)) << e;
+}
+
+// Create Indexes (Alt+Shift+I) cancelled leaves the database and its indexes as they were.
+TEST_F(DatabaseEndToEnd, CreateIndexesCancelledChangesNothing) {
+  definePeople();
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+  for (const char* name : {"Bob", "Ann"}) {
+    DBCONTEXT& c = dbContext();
+    std::memset(recordBuffer(&c), ' ', c.recordLength);
+    std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, name, 3);
+    ASSERT_EQ(writeRecord(&c, 1), 0);
+  }
+  closeDatabase(&dbContext());
+  discardContext();
+  startFrame();
+  HWND window = openModule();
+  ASSERT_NE(window, 0);
+  // What opening and closing alone leave, then the same with the command cancelled between.
+  openPeople();
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  const std::string before = checksums();
+  openPeople();
+  g_answers.dialogs.push_back([](HWND d) {
+    w16_host_key(VK_TAB, 0);
+    w16_host_key(VK_DOWN, 0);  // a second index chosen, then Cancel
+    SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  key('I', W16_MOD_ALT | W16_MOD_SHIFT);
+  EXPECT_EQ(g_answers.next_dialog, g_answers.dialogs.size());
+  char title[80] = {};
+  GetWindowText(window, title, sizeof title);
+  EXPECT_STREQ(title, "Database  (PEOPLE.KDF)");
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+  EXPECT_TRUE(checksums() == before) << "the files changed";
+  EXPECT_FALSE(exists("PEOPLE.NX2"));
+  fs::copy_file(file("PEOPLE.NX1"), data_ + "/names.ndx", fs::copy_options::overwrite_existing);
+  EXPECT_EQ(run("/usr/bin/perl -e '" + std::string(kWalkIndex) + "' " + data_ + "/names.ndx"), "ANN\nBOB\n");
 }

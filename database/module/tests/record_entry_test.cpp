@@ -414,3 +414,27 @@ TEST_F(RecordEntryWindow, TheDatabaseWindowsFocusReturnsToTheLastField) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field placed beyond the form's 8 x 10 inches (a converted or dragged form) can be
+// scrolled into sight: the ranges reach it, and at their ends it lies inside the window.
+TEST_F(RecordEntryWindow, TheScrollRangesReachAFieldBeyondTheForm) {
+  ASSERT_EQ(moveFieldObject(findFieldByName("NOTES"), rectOf(20160, 18720, 23040, 19440)), 0);  // 14 x 13 in
+  showRecordEntry(true, window_);
+  HWND entry = recordEntry().window;
+  SendMessage(entry, WM_HSCROLL, SB_BOTTOM, 0);
+  SendMessage(entry, WM_VSCROLL, SB_BOTTOM, 0);
+  RECT client{}, field{};
+  GetClientRect(entry, &client);
+  GetWindowRect(edit("NOTES"), &field);
+  POINT corner{field.left, field.top}, far{field.right, field.bottom};
+  ScreenToClient(entry, &corner);
+  ScreenToClient(entry, &far);
+  EXPECT_GE(corner.x, 0);
+  EXPECT_GE(corner.y, 0);
+  EXPECT_LE(far.x, client.right);
+  EXPECT_LE(far.y, client.bottom);
+}
+
+}  // namespace
