@@ -39,11 +39,11 @@ void format_number(std::string& out, const Spec& spec, char type, uint32_t magni
   // With a precision the digits are at least that many (and none for 0 with ".0").
   int min_digits = spec.precision >= 0 ? spec.precision : 1;
   if (int(text.size()) < min_digits) text.insert(0, size_t(min_digits) - text.size(), '0');
-  std::string prefix;
+  const char* prefix = "";
   if (negative) prefix = "-";
   if (spec.alternate && base == 16 && magnitude) prefix = type == 'X' ? "0X" : "0x";
   if (spec.zero && !spec.left && spec.precision < 0) {
-    int pad = spec.width - int(prefix.size() + text.size());
+    int pad = spec.width - int(std::strlen(prefix) + text.size());
     if (pad > 0) text.insert(0, size_t(pad), '0');
   }
   pad_to(out, prefix + text, spec.width, ' ', spec.left);
