@@ -122,8 +122,10 @@ RECT item_rect(HWND hwnd, const ListBox& lb, int i) {
   return {int16_t(rc.left), int16_t(y), int16_t(rc.right), int16_t(y + height_of(lb, s, i))};
 }
 
+// While redraw is off the bars wait: WM_SETREDRAW brings them up to date at once, so
+// filling a long list does not paint its bar at every item.
 void update_scroll(HWND hwnd, ListBox& lb) {
-  if (!lb.scrolls) return;
+  if (!lb.scrolls || !lb.redraw) return;
   int over = int(lb.items.size()) - visible_count(hwnd, lb);
   if (over > 0) {
     SetScrollRange(hwnd, SB_VERT, 0, over, FALSE);
@@ -149,7 +151,7 @@ int hscroll_range(HWND hwnd, const ListBox& lb) { return std::max(0, lb.hextent 
 // A list made with WS_HSCROLL shows its bar while the extent is wider than the client.
 void update_hscroll(HWND hwnd, ListBox& lb) {
   lb.xscroll = std::clamp(lb.xscroll, 0, hscroll_range(hwnd, lb));
-  if (!(style_of(hwnd) & WS_HSCROLL) || lb.combo) return;
+  if (!(style_of(hwnd) & WS_HSCROLL) || lb.combo || !lb.redraw) return;
   const int range = hscroll_range(hwnd, lb);
   SetScrollRange(hwnd, SB_HORZ, 0, range, FALSE);
   SetScrollPos(hwnd, SB_HORZ, lb.xscroll, TRUE);
@@ -495,6 +497,7 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       lb->redraw = wParam != 0;
       if (lb->redraw) {
         update_scroll(hwnd, *lb);
+        update_hscroll(hwnd, *lb);
         InvalidateRect(hwnd, nullptr, TRUE);
       }
       return 0;
