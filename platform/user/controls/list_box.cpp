@@ -36,6 +36,7 @@ struct ListBox {
   bool redraw = true;
   HWND combo = 0;
   bool scrolls = false;  // made with WS_VSCROLL: the bar comes and goes with the items
+  bool hscrolls = false;  // made with WS_HSCROLL: the bar comes and goes with the extent
 };
 
 StateTable<ListBox>& lists() {
@@ -151,7 +152,7 @@ int hscroll_range(HWND hwnd, const ListBox& lb) { return std::max(0, lb.hextent 
 // A list made with WS_HSCROLL shows its bar while the extent is wider than the client.
 void update_hscroll(HWND hwnd, ListBox& lb) {
   lb.xscroll = std::clamp(lb.xscroll, 0, hscroll_range(hwnd, lb));
-  if (!(style_of(hwnd) & WS_HSCROLL) || lb.combo || !lb.redraw) return;
+  if (!lb.hscrolls || lb.combo || !lb.redraw) return;
   const int range = hscroll_range(hwnd, lb);
   SetScrollRange(hwnd, SB_HORZ, 0, range, FALSE);
   SetScrollPos(hwnd, SB_HORZ, lb.xscroll, TRUE);
@@ -447,6 +448,7 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       if (cs->lpCreateParams) lb->combo = HWND(uintptr_t(cs->lpCreateParams));
       lb->scrolls = cs->style & WS_VSCROLL;
+      lb->hscrolls = cs->style & WS_HSCROLL;
       s = list_style(hwnd, *lb);
       HDC dc = GetDC(hwnd);
       HGDIOBJ old = SelectObject(dc, control_font(lb->combo ? lb->combo : hwnd));

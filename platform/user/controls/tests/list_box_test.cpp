@@ -119,4 +119,41 @@ TEST_F(ListBox, VKeyToItemAnswersSteerTheKeys) {
   }
 }
 
+// A horizontal extent wider than the list shows the bar; the owner-drawn items move with
+// it, and the bars wait while redraw is off.
+TEST_F(ListBox, TheHorizontalExtentScrollsOwnerDrawnItems) {
+  measured_height() = 16;
+  HWND lb = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_OWNERDRAWFIXED |
+                         LBS_NOINTEGRALHEIGHT, 10, 10, 200, 100, parent, HMENU(9), 0, nullptr);
+  RECT client{};
+  GetClientRect(lb, &client);
+  SendMessage(lb, WM_SETREDRAW, FALSE, 0);
+  static int value = 1;
+  for (int i = 0; i < 40; ++i) SendMessage(lb, LB_ADDSTRING, 0, LPARAM(&value));
+  SendMessage(lb, LB_SETHORIZONTALEXTENT, 1000, 0);
+  int low = -1, high = -1;
+  GetScrollRange(lb, SB_HORZ, &low, &high);
+  EXPECT_EQ(high, 0) << "no bar while redraw is off";
+  SendMessage(lb, WM_SETREDRAW, TRUE, 0);
+  GetClientRect(lb, &client);
+  GetScrollRange(lb, SB_HORZ, &low, &high);
+  EXPECT_EQ(high, 1000 - client.right);
+  GetScrollRange(lb, SB_VERT, &low, &high);
+  EXPECT_GT(high, 0);
+
+  SendMessage(lb, WM_HSCROLL, SB_PAGERIGHT, 0);
+  EXPECT_EQ(GetScrollPos(lb, SB_HORZ), client.right);
+  drawn().clear();
+  InvalidateRect(lb, nullptr, TRUE);
+  UpdateWindow(lb);
+  ASSERT_FALSE(drawn().empty());
+  EXPECT_EQ(drawn()[0].rcItem.left, -client.right);
+  EXPECT_EQ(drawn()[0].rcItem.right, 1000 - client.right);
+  SendMessage(lb, WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_EQ(GetScrollPos(lb, SB_HORZ), 1000 - client.right);
+  SendMessage(lb, WM_HSCROLL, SB_LEFT, 0);
+  EXPECT_EQ(GetScrollPos(lb, SB_HORZ), 0);
+  DestroyWindow(lb);
+}
+
 }  // namespace
