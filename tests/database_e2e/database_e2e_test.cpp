@@ -737,6 +737,82 @@ TEST_F(DatabaseEndToEnd, ListViewByKeys) {
   EXPECT_EQ(line(list, 0), " rec# |   AMOUNT | NAME                 |");
 }
 
+// Ctrl+M as a user merges: a DOS dBase table written by python3-dbf in its code page, by the
+// merge key NAME, which updates the record it finds and appends the other; then the
+// address book's Address.ADF, whose table comes over with its fields that have no
+// namesake answered "None". python3-dbf reads the result.
+TEST_F(DatabaseEndToEnd, MergeADosTableByAKeyAndTheAddressBook) {
+  definePeople();
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+  for (const char* name : {"Ann", "Bob"}) {
+    DBCONTEXT& c = dbContext();
+    std::memset(recordBuffer(&c), ' ', c.recordLength);
+    std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, name, 3);
+    std::memcpy(recordBuffer(&c) + findFieldByName("AMOUNT")->recordOffset, "   10.00", 8);
+    ASSERT_EQ(writeRecord(&c, 1), 0);
+  }
+  closeDatabase(&dbContext());
+  discardContext();
+  const std::string make = R"(
+import dbf, sys
+t = dbf.Table(sys.argv[1] + '/SRC.DBF', 'name C(20); amount N(8,2)', dbf_type='db3', codepage='cp437')
+t.open(dbf.READ_WRITE)
+t.append(('Bob', 99.5))
+t.append(('J\u00fcrgen', 5))
+t.close()
+b = dbf.Table(sys.argv[1] + '/ADDRESS.DBF', 'merge C(1); name C(20); phone C(12)', dbf_type='db3')
+b.open(dbf.READ_WRITE)
+b.append(('', 'Carter', '555-0100'))
+b.close()
+open(sys.argv[1] + '/ADDRESS.ADF', 'wb').write(b'address book')
+)";
+  std::ofstream(data_ + "/make.py") << make;
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + data_ + "/make.py " + data_).c_str()), 0);
+  startFrame();
+  HWND window = openModule();
+  ASSERT_NE(window, 0);
+  openPeople();
+
+  auto chooseFile = [](const char* name, int type) {
+    return [=](HWND d) {
+      SendDlgItemMessage(d, cmb1, CB_SETCURSEL, WPARAM(type - 1), 0);
+      SendMessage(d, WM_COMMAND, cmb1, MAKELPARAM(GetDlgItem(d, cmb1), CBN_SELCHANGE));
+      typeName(d, name);
+    };
+  };
+  auto mergeKey = [](int line) {
+    return [=](HWND d) {
+      SendDlgItemMessage(d, 100, LB_SETCURSEL, WPARAM(line), 0);
+      SendMessage(d, WM_COMMAND, IDOK, 0);
+    };
+  };
+  auto none = [](HWND d) { SendMessage(d, WM_COMMAND, IDCANCEL, 0); };
+  g_answers.boxes.clear();
+  g_answers.dialogs.push_back(chooseFile("src.dbf", 3));  // DOS dBase
+  g_answers.dialogs.push_back(mergeKey(1));               // NAME
+  key('M', W16_MOD_CTRL);
+  g_answers.dialogs.push_back(chooseFile("address.adf", 2));
+  g_answers.dialogs.push_back(none);  // MERGE
+  g_answers.dialogs.push_back(none);  // PHONE
+  g_answers.dialogs.push_back(mergeKey(0));
+  key('M', W16_MOD_CTRL);
+  EXPECT_EQ(g_answers.next_dialog, g_answers.dialogs.size());
+  EXPECT_TRUE(g_answers.boxes.empty()) << g_answers.boxes[0];
+  key(VK_F4, W16_MOD_CTRL | W16_MOD_SHIFT);
+
+  const std::string read = R"(
+import sys, dbf
+t = dbf.Table(sys.argv[1], codepage='cp1252')
+t.open()
+for r in t: print('%s|%.2f' % (r.name.strip(), r.amount or 0))
+t.close()
+)";
+  std::ofstream(data_ + "/read.py") << read;
+  EXPECT_EQ(run("/usr/bin/python3 " + data_ + "/read.py " + file("PEOPLE.DBF")),
+            "Ann|10.00\nBob|99.50\nJ\xC3\xBCrgen|5.00\nCarter|0.00\n");
+}
+
 }  // namespace
 
 // A .KDF on the command line opens it; Alter adding a field keeps every record and its
