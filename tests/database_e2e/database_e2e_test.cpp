@@ -686,7 +686,7 @@ TEST_F(DatabaseEndToEnd, ListViewByKeys) {
   EXPECT_EQ(GetDlgItem(window, 9), HWND(0));
   EXPECT_EQ(focusText(), "Bob");
 
-  // Define List View: Remove All, AMOUNT and NAME, criteria AMOUNT > 11.5, View.
+  // Define List View: Remove All, AMOUNT and NAME, criteria AMOUNT <> 11 (all but Bob), View.
   g_answers.dialogs.push_back([](HWND d) {
     SendMessage(d, WM_COMMAND, 104, 0);
     for (const char* name : {"AMOUNT", "NAME"}) {
@@ -697,22 +697,22 @@ TEST_F(DatabaseEndToEnd, ListViewByKeys) {
     SendMessage(d, WM_COMMAND, 107, 0);
   });
   g_answers.dialogs.push_back([](HWND d) {
-    SetDlgItemText(d, 226, "AMOUNT > 11.5");
+    SetDlgItemText(d, 226, "AMOUNT <> 11");
     SendMessage(d, WM_COMMAND, IDOK, 0);
   });
   key('L', W16_MOD_ALT);
   ASSERT_EQ(g_answers.next_dialog, g_answers.dialogs.size());
   list = GetDlgItem(window, 9);
   ASSERT_NE(list, 0);
-  ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 5);
+  ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 6);
   EXPECT_EQ(line(list, 0), " rec# |   AMOUNT | NAME                 |");
-  EXPECT_EQ(line(list, 2), "   3)      12.00   Cyd" + std::string(19, ' '));
-  EXPECT_EQ(line(list, 2).size(), line(list, 0).size());
+  EXPECT_EQ(line(list, 3), "   3)      12.00   Cyd" + std::string(19, ' '));
+  EXPECT_EQ(line(list, 3).size(), line(list, 0).size());
   EXPECT_TRUE(exists("PEOPLE.LV0"));
 
   // Go To a record that is not listed.
   g_answers.dialogs.push_back([](HWND d) {
-    SetDlgItemText(d, 201, "1");
+    SetDlgItemText(d, 201, "2");
     SendMessage(d, WM_COMMAND, IDOK, 0);
   });
   key('G', W16_MOD_CTRL);
@@ -723,8 +723,33 @@ TEST_F(DatabaseEndToEnd, ListViewByKeys) {
     SendMessage(d, WM_COMMAND, IDOK, 0);
   });
   key('G', W16_MOD_CTRL);
-  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 3);
-  key('E', W16_MOD_CTRL);  // Edit Records on the record gone to
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 4);
+
+  // Find selects the line of the record found; a record the list does not show is
+  // searched past, and with no other the search asks to start again (No).
+  auto findName = [](const char* name) {
+    return [name](HWND d) {
+      SendDlgItemMessage(d, 200, LB_SETCURSEL, 0, 0);  // NAME
+      SetDlgItemText(d, 201, name);
+      SendMessage(d, WM_COMMAND, 202, 0);
+    };
+  };
+  key(VK_HOME, W16_MOD_CTRL);  // Ann
+  g_answers.dialogs.push_back(findName("E*"));
+  key('F', W16_MOD_CTRL);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 5);
+  key(VK_HOME, W16_MOD_CTRL);
+  g_answers.boxes.clear();
+  g_answers.buttons = {IDNO};
+  g_answers.next_button = 0;
+  g_answers.dialogs.push_back(findName("B*"));
+  key('F', W16_MOD_CTRL);
+  ASSERT_EQ(g_answers.boxes.size(), 1u);
+  EXPECT_EQ(g_answers.boxes[0].rfind("Record was not found.", 0), 0u) << g_answers.boxes[0];
+  g_answers.buttons.clear();
+  key(VK_END, W16_MOD_CTRL);
+  key(VK_UP);  // Dee's line, chosen by the keys
+  key('E', W16_MOD_CTRL);  // Edit Records on the selected record
   EXPECT_EQ(focusText(), "Dee");
 
   // The columns are kept with the database.
@@ -733,7 +758,7 @@ TEST_F(DatabaseEndToEnd, ListViewByKeys) {
   key('L', W16_MOD_CTRL);
   list = GetDlgItem(window, 9);
   ASSERT_NE(list, 0);
-  EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 5);
+  EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 6);
   EXPECT_EQ(line(list, 0), " rec# |   AMOUNT | NAME                 |");
 }
 
