@@ -31,6 +31,8 @@
 #include "record_access.h"
 #include "record_dialogs.h"
 #include "record_entry.h"
+#include "report_commands.h"
+#include "report_designer.h"
 #include "selection_commands.h"
 #include "rulers.h"
 #include "transfer_commands.h"
@@ -110,6 +112,7 @@ void layOutPanes(HWND window) {
   if (HWND entry = recordEntry().window) MoveWindow(entry, 0, 0, r.right, r.bottom, TRUE);
   if (HWND list = listView().listBox) MoveWindow(list, 0, 0, r.right, r.bottom, TRUE);
   if (HWND definition = GetDlgItem(window, 1)) arrangeRulers(window, definition);  // rulers beside it
+  layOutReportDesign(window);
 }
 
 bool saved() { return saveIfChanged(); }
@@ -707,6 +710,7 @@ void closeCommand() {
   }
   if (!databaseOpen()) return;
   if (!saved()) return;
+  if (reportDesignRuns() && !endReportDesignCommand(m.database_window)) return;
   closeDatabaseWindow();
   setStripBit(0, kBitEditRecords | kBitNew | kNavigationBits, false);
   setStripBit(1, kBitListView | kBitReport, false);
@@ -752,6 +756,7 @@ void scrollCommand(UINT command) {
 
 void designCommand(UINT command) {
   ModuleState& m = moduleState();
+  if (reportDesignCommand(command)) return;
   if (!m.define_mode) return;
   HWND definition = GetDlgItem(m.database_window, 1);
   switch (command) {
@@ -825,7 +830,9 @@ void runCommand(HWND window, UINT command, LPARAM lParam) {
     case CMD_FIELD_UP:
     case CMD_FIELD_DOWN:
     case CMD_FIELD_LEFT:
-    case CMD_FIELD_RIGHT: scrollCommand(command); break;
+    case CMD_FIELD_RIGHT:
+      if (!reportDesignCommand(command)) scrollCommand(command);
+      break;
     case CMD_ADD_NEW:
       if (!m.report_mode) addNewCommand();
       break;
@@ -890,23 +897,39 @@ void runCommand(HWND window, UINT command, LPARAM lParam) {
     case CMD_CREATE_INDEXES:
       if (databaseOpen() && !m.report_mode && entry) createIndexesCommand();
       break;
-    case CMD_END_DEFINE: endDefineCommand(); break;
+    case CMD_END_DEFINE:
+      if (reportDesignRuns()) endReportDesignCommand(window);
+      else endDefineCommand();
+      break;
     case CMD_CREATE_TEXT:
     case CMD_CREATE_FIELD:
+    case CMD_CREATE_HEADER:
+    case CMD_CREATE_FOOTER_TEXT:
+    case CMD_CREATE_FOOTER_FIELD:
     case CMD_EDIT_FIELD:
+    case CMD_EDIT_HEADER:
     case CMD_EDIT_TEXT:
+    case CMD_EDIT_FOOTER_TEXT:
+    case CMD_EDIT_FOOTER_FIELD:
     case CMD_TEXT_TOOL:
     case CMD_FIELD_TOOL:
-    case CMD_GRIDS_RULERS: designCommand(command); break;
+    case CMD_GRIDS_RULERS:
+    case CMD_HIDE_REPORT_HEADER:
+    case CMD_HIDE_REPORT_FOOTER: designCommand(command); break;
+    case CMD_REPORT_DIALOG:
+    case CMD_REPORT: reportCommand(window, command); break;
     case CMD_EDIT_RECORDS:
       if (m.list_view) leaveListView(window, lParam);
-      else if (m.define_mode) SendMessage(window, WM_COMMAND, CMD_END_DEFINE, 0);
+      else if (m.define_mode || reportDesignRuns()) SendMessage(window, WM_COMMAND, CMD_END_DEFINE, 0);
+      else if (m.report_mode == kReportPreviewMode) PostMessage(window, WM_COMMAND, CMD_CLOSE_PREVIEW, 0);
       break;
     case CMD_LIST_VIEW: listViewCommand(window); break;
     case CMD_DEFINE_LIST_VIEW: defineListViewCommand(window); break;
     case CMD_MERGE: mergeDatabaseCommand(); break;
     case CMD_STRIP_REPORT:
-      if (m.define_mode) PostMessage(window, WM_COMMAND, CMD_END_DEFINE, 0);
+      if (m.define_mode || reportDesignRuns()) PostMessage(window, WM_COMMAND, CMD_END_DEFINE, 0);
+      else if (databaseOpen() && m.report_mode == kReportPreviewMode) PostMessage(window, WM_COMMAND, CMD_CLOSE_PREVIEW, 0);
+      else if (databaseOpen() && !m.list_view) PostMessage(window, WM_COMMAND, CMD_REPORT_DIALOG, 0);
       break;
     default: break;  // the commands of printing, lists, reports, merging and the converters
   }
@@ -1062,6 +1085,7 @@ void setMenuStates(HMENU popup) {
   enable(popup, CMD_DEFINE_LIST_VIEW, open && (list || entry) && !define && !report);
   enable(popup, CMD_HIDE_REPORT_HEADER, designer);
   enable(popup, CMD_HIDE_REPORT_FOOTER, designer);
+  setReportMenuStates(popup);
   if (GetMenuState(popup, CMD_FRAME_PALETTE, MF_BYCOMMAND) != UINT(-1)) {
     enable(popup, CMD_FRAME_PALETTE, true);
     CheckMenuItem(popup, CMD_FRAME_PALETTE, MF_BYCOMMAND | (_ISQBPALETTEVISIBLE(m.palette) ? MF_CHECKED : MF_UNCHECKED));
@@ -1104,6 +1128,7 @@ LRESULT DBWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (m.list_view && listView().listBox) SetFocus(listView().listBox);
         else if (recordEntryShown()) focusLastField();
         else if (HWND definition = GetDlgItem(window, 1)) SetFocus(definition);
+        else if (HWND container = reportContainer()) SetFocus(container);
       }
       return 0;
     case WM_PAINT: paintNoDatabase(window); return 0;

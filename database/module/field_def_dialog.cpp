@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "formula/formula.h"
 #include "index_table.h"
@@ -34,12 +35,13 @@ struct Previous {
 struct FieldDialog {
   bool editing = false;
   Previous previous;
-  WNDPROC sizeProc = nullptr;
-  WNDPROC decimalsProc = nullptr;
   HWND sizeEdit = 0;
   HWND decimalsEdit = 0;
 };
 FieldDialog* g_dialog = nullptr;
+
+// The edits GETNUMBERPROC filters, with their own procedures.
+std::vector<std::pair<HWND, WNDPROC>> g_digit_edits;
 
 // What the user entered.
 struct Entry {
@@ -136,10 +138,8 @@ void initDialog(HWND dialog, FieldDialog& d) {
   SendDlgItemMessage(dialog, IDC_FIELD_QUALIFIER, EM_LIMITTEXT, kMaxQualifier, 0);
   d.sizeEdit = GetDlgItem(dialog, IDC_FIELD_SIZE);
   d.decimalsEdit = GetDlgItem(dialog, IDC_FIELD_DECIMALS);
-  d.sizeProc = WNDPROC(GetWindowLongPtr(d.sizeEdit, GWL_WNDPROC));
-  d.decimalsProc = WNDPROC(GetWindowLongPtr(d.decimalsEdit, GWL_WNDPROC));
-  SetWindowLongPtr(d.sizeEdit, GWL_WNDPROC, LONG_PTR(&GETNUMBERPROC));
-  SetWindowLongPtr(d.decimalsEdit, GWL_WNDPROC, LONG_PTR(&GETNUMBERPROC));
+  takeDigitsOnly(d.sizeEdit);
+  takeDigitsOnly(d.decimalsEdit);
 
   FIELDOBJ* field = d.editing ? editedField() : nullptr;
   if (!field) {
@@ -173,8 +173,8 @@ void initDialog(HWND dialog, FieldDialog& d) {
 }
 
 void restoreEdits(FieldDialog& d) {
-  if (d.sizeEdit && d.sizeProc) SetWindowLongPtr(d.sizeEdit, GWL_WNDPROC, LONG_PTR(d.sizeProc));
-  if (d.decimalsEdit && d.decimalsProc) SetWindowLongPtr(d.decimalsEdit, GWL_WNDPROC, LONG_PTR(d.decimalsProc));
+  releaseDigitsOnly(d.sizeEdit);
+  releaseDigitsOnly(d.decimalsEdit);
   d.sizeEdit = d.decimalsEdit = 0;
 }
 
@@ -328,9 +328,24 @@ bool qualifierFitsName(std::string_view name, std::string_view q) {
   return op == '=' || op == '>' || op == '<';
 }
 
+void takeDigitsOnly(HWND edit) {
+  if (!edit) return;
+  releaseDigitsOnly(edit);
+  g_digit_edits.push_back({edit, WNDPROC(GetWindowLongPtr(edit, GWL_WNDPROC))});
+  SetWindowLongPtr(edit, GWL_WNDPROC, LONG_PTR(&GETNUMBERPROC));
+}
+
+void releaseDigitsOnly(HWND edit) {
+  auto it = std::find_if(g_digit_edits.begin(), g_digit_edits.end(), [edit](const auto& e) { return e.first == edit; });
+  if (it == g_digit_edits.end()) return;
+  if (IsWindow(edit)) SetWindowLongPtr(edit, GWL_WNDPROC, LONG_PTR(it->second));
+  g_digit_edits.erase(it);
+}
+
 LRESULT GETNUMBERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC own = nullptr;
-  if (g_dialog) own = window == g_dialog->sizeEdit ? g_dialog->sizeProc : g_dialog->decimalsProc;
+  for (const auto& [edit, proc] : g_digit_edits)
+    if (edit == window) own = proc;
   if (!own) return DefWindowProc(window, message, wParam, lParam);
   if (message == WM_CHAR && !(wParam >= '0' && wParam <= '9') && wParam != VK_BACK) return 0;
   return CallWindowProc(own, window, message, wParam, lParam);

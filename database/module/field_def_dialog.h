@@ -13,6 +13,10 @@ int runFieldDefDialog(HWND owner);
 // itself (letters and digits without regard to case) directly followed by =, > or <.
 bool qualifierFitsName(std::string_view name, std::string_view qualifier);
 
+// Subclasses an edit with GETNUMBERPROC; releaseDigitsOnly gives it its own procedure back.
+void takeDigitsOnly(HWND edit);
+void releaseDigitsOnly(HWND edit);
+
 W16EXPORT BOOL FIELDDEFDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Passes a character to the edit only when it is a digit or Backspace.
 W16EXPORT LRESULT GETNUMBERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

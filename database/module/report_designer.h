@@ -1,0 +1,56 @@
+// The report designer: the header, body and footer panes of the current report over the
+// database window, with their labels; how a design starts from the Report dialog's
+// actions and how it ends; and the designer fonts made from the report's font.
+#pragma once
+
+#include <w16/windows.h>
+
+#include <string>
+
+constexpr int kReportContainerId = 5;
+constexpr int kReportBodyId = 6;
+constexpr int kReportHeaderId = 7;
+constexpr int kReportFooterId = 8;
+// The value of the module's report mode while a report is designed.
+constexpr int kReportDesignMode = 2;
+
+// The report's font in the module's face table, as the designer draws it: at its point
+// size in twips (for the twips mapping) and unscaled; none for an empty face.
+void makeDesignerFonts();
+HFONT reportScreenFont();
+HFONT reportPointFont();
+// The designer draws with the report's screen font, or the fixed system font without one.
+void useReportScreenFont();
+
+// What the preview and printing side does for the Report dialog's actions; each answers
+// nonzero when done. Unset, View and Print come back to the Report dialog and Character
+// changes nothing.
+struct ReportOutput {
+  int (*preview)(HWND databaseWindow) = nullptr;
+  int (*print)(HWND databaseWindow) = nullptr;
+  int (*chooseFont)(HWND owner) = nullptr;
+};
+ReportOutput& reportOutput();
+
+// Carries out action 100 (the designer), 101 (Criteria) or 102 (Layout) on the current
+// report; nonzero on success. After OK of 101 or 102 the report is stored with newFlag.
+int beginReportDesign(HWND databaseWindow, int action, int newFlag);
+// The container with its panes, over the database window's client area; 0 on failure.
+HWND createReportPanes(HWND databaseWindow);
+// End Define of a design: answer 1 keeps the changes (stored, then the copy deleted), 0
+// drops them (the report file put back from the copy). False while the design goes on:
+// the report or its file could not be written.
+bool endReportDesign(int answer);
+// Whether a design runs, and its windows (0 outside a design).
+bool reportDesignRuns();
+HWND reportContainer();
+HWND reportPane(int id);
+// Fits the container to the database window; the container lays out its panes.
+void layOutReportDesign(HWND databaseWindow);
+// Shows or hides the header (or footer) pane with its label and spacer.
+void toggleReportPane(bool header);
+bool reportPaneShown(bool header);
+// The temporary copy of the report file made when the design began, empty without one.
+const std::string& reportCopyPath();
+// The pane that holds objects of a layout kind.
+HWND paneOfKind(int kind);
