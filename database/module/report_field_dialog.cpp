@@ -98,7 +98,8 @@ bool initDialog(HWND dialog, ColumnDialog& d) {
     d.kept = *column;
     SetDlgItemText(dialog, IDC_COLUMN_FORMULA, formulaWithNames(column).c_str());
     SetDlgItemInt(dialog, IDC_COLUMN_WIDTH, column->width, FALSE);
-    SendDlgItemMessage(dialog, IDC_COLUMN_JUSTIFY, CB_SETCURSEL, std::min<WPARAM>(column->justification, 2), 0);
+    const int justification = column->justification;
+    SendDlgItemMessage(dialog, IDC_COLUMN_JUSTIFY, CB_SETCURSEL, WPARAM(std::min(justification, 2)), 0);
     showFormat(dialog, column->format);
   } else {
     SetDlgItemInt(dialog, IDC_COLUMN_WIDTH, 1, FALSE);
@@ -176,6 +177,12 @@ bool okPressed(HWND dialog, ColumnDialog& d) {
   const int tag = chosenFormatTag(dialog);
   int width = 0;
   if (!_GETDLGITEMINT(m.caption, dialog, IDC_COLUMN_WIDTH, &width, 0, 0, 1, kMaxWidth)) return false;
+  if (width == 0) {
+    // An empty width reads as 0, which no column can print: it is refused as 0 is.
+    SetDlgItemText(dialog, IDC_COLUMN_WIDTH, "0");
+    _GETDLGITEMINT(m.caption, dialog, IDC_COLUMN_WIDTH, &width, 0, 0, 1, kMaxWidth);
+    return false;
+  }
 
   if (COLUMNOBJ* column = editedColumn(d)) {
     if (setReportColumn(column, formula, uint16_t(justification), uint8_t(tag), uint16_t(width)) == kFormulaRefused) {
