@@ -989,6 +989,7 @@ void setDatabaseTitle() {
   if (!m.database_window) return;
   std::string title = m.title;
   if (m.define_mode) title = moduleText(IDS_DEFINITION_TITLE);
+  else if (reportDesignRuns()) title = reportDesignTitle();
   else if (databaseOpen() && m.file_name[0]) title = std::string(m.title) + "  (" + m.file_name + ")";
   SetWindowText(m.database_window, title.c_str());
 }

@@ -476,10 +476,7 @@ int beginReportDesign(HWND databaseWindow, int action, int newFlag) {
     m.report_mode = 0;
     return 0;
   }
-  const std::string name = reportName();
-  const std::string title =
-      moduleText(IDS_DEFINE_REPORT) + " -- " + (name.empty() ? moduleText(IDS_UNTITLED) : name);
-  SetWindowText(databaseWindow, title.c_str());
+  SetWindowText(databaseWindow, reportDesignTitle().c_str());
   showRecordEntry(false, databaseWindow);
   setStripTools(true);
   DrawMenuBar(m.frame_window);
@@ -513,6 +510,15 @@ bool endReportDesign(int answer) {
   layoutState().font = 0;
   setStripTools(false);
   return true;
+}
+
+std::string currentReportName() {
+  return dbContext().currentReport == 0 ? moduleText(IDS_DEFAULT_REPORT) : reportName();
+}
+
+std::string reportDesignTitle() {
+  const std::string name = reportName();
+  return moduleText(IDS_DEFINE_REPORT) + " -- " + (name.empty() ? moduleText(IDS_UNTITLED) : name);
 }
 
 bool reportDesignRuns() { return g_designer.container != 0; }
