@@ -78,7 +78,8 @@ void reportCommand(HWND window, UINT command) {
     return;
   }
   if (!databaseOpen()) return;
-  if (command == CMD_REPORT_DIALOG && (m.list_view || m.define_mode)) return;
+  // The list view and a definition hold the database window: no report beside them.
+  if (m.list_view || m.define_mode) return;
   if (!saveIfChanged()) return;
   if (command == CMD_REPORT) readReportDef(&c, &c.report, c.currentReport);  // as last stored
   setStripBits(0, kBitReport);
