@@ -512,10 +512,6 @@ bool endReportDesign(int answer) {
   return true;
 }
 
-std::string currentReportName() {
-  return dbContext().currentReport == 0 ? moduleText(IDS_DEFAULT_REPORT) : reportName();
-}
-
 std::string reportDesignTitle() {
   const std::string name = reportName();
   return moduleText(IDS_DEFINE_REPORT) + " -- " + (name.empty() ? moduleText(IDS_UNTITLED) : name);

@@ -41,8 +41,6 @@ HWND createReportPanes(HWND databaseWindow);
 // drops them (the report file put back from the copy). False while the design goes on:
 // the report or its file could not be written.
 bool endReportDesign(int answer);
-// The current report's name, "Default" for slot 0 (the status window, the preview).
-std::string currentReportName();
 // The database window's title during a design: "Define Report -- " and the report's name.
 std::string reportDesignTitle();
 // Whether a design runs, and its windows (0 outside a design).

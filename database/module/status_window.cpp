@@ -12,7 +12,6 @@
 #include "module_ids.h"
 #include "module_state.h"
 #include "record_entry.h"
-#include "report_designer.h"
 #include "window_procs.h"
 
 namespace {
@@ -38,7 +37,6 @@ std::vector<std::string> statusCells() {
     else if (m.report_mode) mode = 11;
   }
   if (mode) cells.push_back(moduleText(mode));
-  if (open && m.report_mode) cells.push_back(moduleText(13) + " " + currentReportName());
   if (open && (recordEntryShown() || m.list_view) && m.report_mode != 8) {
     char text[128];
     std::snprintf(text, sizeof text, "Record:%3lu, Active:%3lu, Total:%3lu", static_cast<unsigned long>(c.currentRecord),
