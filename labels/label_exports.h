@@ -1,0 +1,27 @@
+// The label maker's exported procedures and its entry point.
+#pragma once
+
+#include <kvutil.h>
+#include <w16/windows.h>
+
+extern "C" {
+W16EXPORT int LIBMAIN(HINSTANCE instance, WORD data_segment, WORD heap_size, LPSTR command_line);
+W16EXPORT int WEP(int parameter);
+W16EXPORT LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wParam, LPARAM lParam);
+W16EXPORT LRESULT LABELWNDPROC(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT LRESULT EDITPROC(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT LRESULT WSTATUSPROC(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL NEWJOBDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT int DELETEFILEPROC(HWND dialog, LPCSTR path, WORD flags);
+}
+
+extern "C" {
+W16EXPORT BOOL LABELLAYOUTDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL ENVELLAYOUTDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT UINT SELECTFONTDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT int _SENDTOPRINTER(int page, HDC dc, BANDINFOSTRUCT* band, int pass, int copy);
+W16EXPORT BOOL LBLPRINTCRITPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL LBLPRINTMERGEPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL PAPERERRORDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+W16EXPORT BOOL MARGINERRORDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+}
