@@ -366,7 +366,8 @@ void commandInsertField() {
   }
   releaseMergeFields();
   if (!name[0]) return;
-  const HWND focus = GetFocus();
+  // The picker gave the focus back to the window; the line that had it is the last edit.
+  const HWND focus = m.last_edit ? m.last_edit : GetFocus();
   int line = -1;
   for (int k = 0; k < kLines; ++k)
     if (focus && lineField(k) == focus) line = k;
