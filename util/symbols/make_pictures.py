@@ -287,6 +287,21 @@ def glyph_connect():
     c.frame(11, 1, 14, 8, 'k'); c.dot(12, 3, 'k'); c.dot(12, 6, 'k')
     return c
 
+def glyph_magnifier(c, dx, dy, col, plus):
+    # a lens with a handle, and a plus or minus in it
+    c.frame(16 + dx, 4 + dy, 27 + dx, 15 + dy, col)
+    for i in range(5):
+        c.line(27 + i + dx, 15 + i + dy, 28 + i + dx, 15 + i + dy, col)
+    c.line(19 + dx, 9 + dy, 24 + dx, 9 + dy, col); c.line(19 + dx, 10 + dy, 24 + dx, 10 + dy, col)
+    if plus:
+        c.line(21 + dx, 7 + dy, 21 + dx, 12 + dy, col); c.line(22 + dx, 7 + dy, 22 + dx, 12 + dy, col)
+
+def glyph_zoom_in(c, dx, dy, col):
+    glyph_magnifier(c, dx, dy, col, True)
+
+def glyph_zoom_out(c, dx, dy, col):
+    glyph_magnifier(c, dx, dy, col, False)
+
 TERMINAL_GLYPHS = [('hangup', glyph_hangup), ('send', glyph_send), ('receive', glyph_receive)]
 
 STRIP_GLYPHS = [
@@ -325,6 +340,12 @@ def pictures():
         for k, state in enumerate(('normal', 'pressed', 'greyed')):
             out.append(('BITMAP', 6001 + 3 * i + k, f'term_{name}_{state}', strip_button(glyph, state)))
     out.append(('BITMAP', 6010, 'term_connect', glyph_connect()))
+    # The label maker's preview strip: Zoom In 7001, 7006 pressed, 7004 greyed; Zoom Out
+    # 7002, 7007, 7005.
+    for name, glyph, numbers in (('zoom_in', glyph_zoom_in, (7001, 7006, 7004)),
+                                 ('zoom_out', glyph_zoom_out, (7002, 7007, 7005))):
+        for number, state in zip(numbers, ('normal', 'pressed', 'greyed')):
+            out.append(('BITMAP', number, f'label_{name}_{state}', strip_button(glyph, state)))
     return out
 
 
