@@ -7,6 +7,8 @@
 #include <fstream>
 #include <regex>
 
+#include <kvdbw.h>
+
 #include "label_fixture.h"
 #include "label_merge.h"
 
@@ -230,6 +232,90 @@ TEST_F(LabelPrinting, NothingToPrintAndASourceThatCannotBeOpened) {
   bool open_error = false;
   for (const std::string& s : modal().seen) open_error = open_error || s.find("File Open Error") != std::string::npos;
   EXPECT_TRUE(open_error);
+}
+
+TEST_F(LabelPrinting, RecordsPastThe16BitLimit) {
+  ASSERT_TRUE(start());
+  thirtyUp();
+  std::ofstream(data_ + "/big.py") << "import dbf, sys\n"
+                                      "t = dbf.Table(sys.argv[1], 'NAME C(12)', dbf_type='db3')\n"
+                                      "t.open(dbf.READ_WRITE)\n"
+                                      "for k in range(40000): t.append(('N%05d' % (k + 1),))\n"
+                                      "t.close()\n";
+  if (std::system(("/usr/bin/python3 " + data_ + "/big.py " + data_ + "/big.dbf").c_str()) != 0)
+    GTEST_SKIP() << "python3-dbf is not installed";
+  std::strcpy(state().job.source, (dosPath(data_) + "\\big.dbf").c_str());
+  state().job.source_type = state().job.merge.type = 0;
+  labels::setMergeMenuState();
+  SetWindowText(labels::lineField(0), "{NAME}");
+  print(1, 1, 39990, 40000);
+  ASSERT_EQ(pages(pdf()), 1);
+  std::vector<std::string> order(11);
+  for (const Word& w : words(pdf(), 1)) {
+    const int position = positionOf(w);
+    ASSERT_TRUE(position >= 0 && position < 11) << w.text;
+    order[position] = w.text;
+  }
+  for (int k = 0; k < 11; ++k) EXPECT_EQ(order[k], "N" + std::to_string(39990 + k));
+}
+
+// The address book as a source: its records in name order, or only the selected ones.
+TEST_F(LabelPrinting, AddressBookAllAndSelected) {
+  ASSERT_TRUE(start());
+  thirtyUp();
+  std::ofstream(data_ + "/book.py")
+      << "import dbf, sys\n"
+         "spec = 'MERGE C(1); FNAME C(45); LNAME C(45); SALUT C(45); COMPANY C(45); TITLE C(45); ADDRESS C(45); "
+         "CITY C(45); STATE C(45); ZIP C(45); COUNTRY C(45); HmPHONE C(45); FAX C(45); NOTE C(60); WkPHONE C(45)'\n"
+         "t = dbf.Table(sys.argv[1], spec, codepage='cp1252', dbf_type='db3')\n"
+         "t.open(dbf.READ_WRITE)\n"
+         "for mark, first, last in [('+', 'Cy', 'Young'), (' ', 'Al', 'Brown'), ('+', 'Bo', 'Adams'), (' ', 'Di', 'Cole')]:\n"
+         "    t.append((mark, first, last, '', '', '', 'Street', 'Town', '', '', '', '', '', '', ''))\n"
+         "t.close()\n";
+  if (std::system(("/usr/bin/python3 " + data_ + "/book.py " + data_ + "/Address.DBF").c_str()) != 0)
+    GTEST_SKIP() << "python3-dbf is not installed";
+  // The book's index, keyed as the book keys it: last name, then first, 45 characters each.
+  const std::string table = dosPath(data_) + "\\Address.DBF", index = dosPath(data_) + "\\Address.NDX";
+  alignas(DB_SLOTTABLE_ALIGN) static DBTABLESLOT tables[DB_SLOTS];
+  alignas(DB_SLOTTABLE_ALIGN) static DBINDEXSLOT indexes[DB_SLOTS];
+  std::memset(tables, 0, sizeof tables);
+  std::memset(indexes, 0, sizeof indexes);
+  LPVOID t = nullptr, x = nullptr;
+  ASSERT_EQ(_DBOPEN(table.c_str(), &t, tables), DB_OK);
+  ASSERT_EQ(_DBICREAT(index.c_str(), "LNAME + FNAME", 90, 'C'), DB_OK);
+  ASSERT_EQ(_DBIOPEN(index.c_str(), &x, indexes), DB_OK);
+  std::vector<char> image(700);
+  for (DWORD n = 1; n <= 4; ++n) {
+    BYTE deleted;
+    ASSERT_EQ(_DBGETR(t, n, image.data(), &deleted, tables), DB_OK);
+    const std::string key = std::string(image.data() + 46, 45) + std::string(image.data() + 1, 45);
+    ASSERT_EQ(_DBAKEY(x, key.c_str(), n, indexes), DB_OK);
+  }
+  _DBICLOSE(x, indexes);
+  _DBCLOSE(t, tables);
+  std::ofstream(data_ + "/Address.ADF") << "book";
+  std::strcpy(state().job.source, (dosPath(data_) + "\\Address.ADF").c_str());
+  state().job.source_type = state().job.merge.type = -1;
+  labels::setMergeMenuState();
+  SetWindowText(labels::lineField(0), "{LNAME}");
+  auto printed = [&] {
+    std::vector<std::string> order(30);
+    for (const Word& w : words(pdf(), 1)) {
+      const int position = positionOf(w);
+      if (position >= 0) order[position] = w.text;
+    }
+    while (!order.empty() && order.back().empty()) order.pop_back();
+    fs::remove(pdf());
+    return order;
+  };
+  print(1, 1);
+  EXPECT_EQ(printed(), (std::vector<std::string>{"Adams", "Brown", "Cole", "Young"}));
+  modal() = ModalScript{{[](HWND d) {
+    click(d, 102);
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  }}};
+  command(CMD_PRINT);
+  EXPECT_EQ(printed(), (std::vector<std::string>{"Adams", "Young"}));
 }
 
 }  // namespace
