@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -288,9 +289,47 @@ void setZoomItems() {
   }
 }
 
+// The line fields and their labels: hidden while the preview draws over the window.
 void showLines(bool shown) {
   for (int k = 0; k < kLines; ++k)
     if (HWND f = lineField(k)) ShowWindow(f, shown ? SW_SHOW : SW_HIDE);
+  for (HWND c = GetWindow(state().window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (GetDlgCtrlID(c) == IDC_LINE_LABEL) ShowWindow(c, shown ? SW_SHOW : SW_HIDE);
+}
+
+// A record number typed into a range field, read as _GETDLGITEMINT reads a whole number
+// (empty gives the default; KVUTIL's complaints, the focus back on the field), but in 32
+// bits, so that records past 32,767 can be chosen.
+bool readRecordNumber(HWND dialog, int control, int default_value, int minimum, int maximum, int& out) {
+  const HINSTANCE util = GetModuleHandle("KVUTIL");
+  const HWND item = GetDlgItem(dialog, control);
+  char typed[20] = {};
+  GetWindowText(item, typed, sizeof typed);
+  auto complain = [&](const std::string& text) {
+    MessageBox(dialog, text.c_str(), state().caption, MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(item);
+    SendMessage(item, EM_SETSEL, 0, MAKELONG(0, -1));
+    return false;
+  };
+  if (std::strspn(typed, " ") == std::strlen(typed)) {
+    out = default_value;
+    return true;
+  }
+  double value = 0;
+  if (!_PARSENUMERIC(typed, &value)) {
+    char invalid[64] = {};
+    LoadString(util, 1013, invalid, sizeof invalid);
+    return complain(invalid);
+  }
+  const double whole = std::trunc(value);
+  if (whole < minimum || whole > maximum) {
+    char start[64] = {}, join[16] = {};
+    LoadString(util, 1001, start, sizeof start);
+    LoadString(util, 1002, join, sizeof join);
+    return complain(std::string(start) + std::to_string(minimum) + join + std::to_string(maximum));
+  }
+  out = static_cast<int>(whole);
+  return true;
 }
 
 // Radio buttons and range fields of PRNTMERG.
@@ -594,8 +633,8 @@ BOOL LBLPRINTMERGEPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
           if (p.merge_kind != kNoMerge && p.choice == 1) {
             int to = 1, from = 1;
             const int most = static_cast<int>(std::min<DWORD>(std::max<DWORD>(p.source_records, 1), INT_MAX));
-            if (!_GETDLGITEMINT(m.caption, dialog, 104, &to, 0, 1, 1, most)) return TRUE;
-            if (!_GETDLGITEMINT(m.caption, dialog, 103, &from, 0, 1, 1, to)) return TRUE;
+            if (!readRecordNumber(dialog, 104, 1, 1, most, to)) return TRUE;
+            if (!readRecordNumber(dialog, 103, 1, 1, to, from)) return TRUE;
             p.to = DWORD(to);
             p.from = DWORD(from);
           }

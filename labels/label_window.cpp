@@ -165,6 +165,7 @@ void initMenuPopup(HMENU popup, int position) {
 void closeJob(HWND window) {
   ModuleState& m = state();
   if (querySaveJob(window) == -1) return;
+  if (previewing()) leavePreview();
   for (HWND field : g_fields)
     if (field) SetWindowText(field, "");
   if (g_fields[0]) SetFocus(g_fields[0]);
@@ -181,6 +182,8 @@ void closeJob(HWND window) {
   ShowWindow(window, SW_MINIMIZE);
   for (HWND field : g_fields)
     if (field) ShowWindow(field, SW_SHOW);
+  for (HWND label : g_labels)
+    if (label) ShowWindow(label, SW_SHOW);
   setViewMenuState(true);
   m.last_edit = g_fields[0];
   (void)name;
