@@ -13,6 +13,7 @@
 #include "database_calls.h"
 #include "label_exports.h"
 #include "label_ids.h"
+#include "label_merge.h"
 #include "label_module.h"
 
 namespace labels {
@@ -385,6 +386,7 @@ void commandInsertField() {
 }
 
 void releaseMergeFields() {
+  forgetFieldList();
   MergeInfo& info = state().job.merge;
   if (info.fields) GlobalFree(info.fields);
   info.fields = 0;

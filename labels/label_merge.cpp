@@ -14,6 +14,25 @@ namespace {
 
 POINT g_page_bounds{0, 0};
 
+// The field list as mergeLine looks names up in it, read once per list.
+std::vector<MergeField> g_fields;
+HGLOBAL g_fields_of = 0;
+char g_value[5001];  // _GETMAILMERGESTRING takes no size: room for any value
+
+const std::vector<MergeField>& fieldList() {
+  const MergeInfo& info = state().job.merge;
+  if (info.fields != g_fields_of || g_fields_of == 0) {
+    g_fields.clear();
+    g_fields_of = info.fields;
+    if (info.fields)
+      if (auto* p = static_cast<const MergeField*>(GlobalLock(info.fields))) {
+        g_fields.assign(p, p + std::min<size_t>(std::max<int16_t>(info.count, 0), GlobalSize(info.fields) / sizeof(MergeField)));
+        GlobalUnlock(info.fields);
+      }
+  }
+  return g_fields;
+}
+
 // The list of record numbers, locked while a page is drawn.
 class LockedList {
  public:
@@ -49,19 +68,37 @@ bool drawLabelFrame(HDC dc, int view, const RECT& r) {
   return true;
 }
 
+// The lines' fonts, each made at its first use on a page and deleted with the page.
+struct PageFonts {
+  HFONT fonts[kLines] = {};
+  int heights[kLines] = {};
+  ~PageFonts() {
+    for (HFONT f : fonts)
+      if (f) DeleteObject(f);
+  }
+  HFONT of(int line) {
+    if (!fonts[line]) {
+      const LabelJobRecord& j = state().job;
+      LOGFONT font = j.fonts[line];
+      font.lfHeight = static_cast<int16_t>(-20 * j.sizes[line]);
+      fonts[line] = CreateFontIndirect(&font);
+    }
+    return fonts[line];
+  }
+};
+
 // Draws one line at (x, y) clipped to the rectangle; answers the line's height.
-int drawLine(HDC dc, int line, const std::string& text, int x, int y, const RECT& clip) {
-  const LabelJobRecord& j = state().job;
-  LOGFONT font = j.fonts[line];
-  font.lfHeight = static_cast<int16_t>(-20 * j.sizes[line]);
-  const HFONT made = CreateFontIndirect(&font);
+int drawLine(HDC dc, PageFonts& fonts, int line, const std::string& text, int x, int y, const RECT& clip) {
+  const HFONT made = fonts.of(line);
   const HGDIOBJ old = made ? SelectObject(dc, made) : HGDIOBJ(0);
   ExtTextOut(dc, x, y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
+  if (!fonts.heights[line]) {
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    fonts.heights[line] = tm.tmHeight + tm.tmExternalLeading;
+  }
   if (old) SelectObject(dc, old);
-  if (made) DeleteObject(made);
-  return tm.tmHeight + tm.tmExternalLeading;
+  return fonts.heights[line];
 }
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
@@ -73,18 +110,17 @@ PrintState& printState() {
   return p;
 }
 
+void forgetFieldList() {
+  g_fields.clear();
+  g_fields_of = 0;
+}
+
 void setPageBounds(int right, int bottom) { g_page_bounds = {right, bottom}; }
 
 std::string mergeLine(const char* line, DWORD record) {
   const MergeInfo& info = state().job.merge;
-  std::vector<MergeField> fields;
-  if (info.fields)
-    if (auto* p = static_cast<const MergeField*>(GlobalLock(info.fields))) {
-      fields.assign(p, p + std::min<size_t>(info.count, GlobalSize(info.fields) / sizeof(MergeField)));
-      GlobalUnlock(info.fields);
-    }
+  const std::vector<MergeField>& fields = fieldList();
   std::string out;
-  std::vector<char> value(5001);
   const std::string_view text(line);
   for (size_t k = 0; k < text.size() && out.size() < kMergedLineMax;) {
     if (text[k] == '{') {
@@ -95,10 +131,10 @@ std::string mergeLine(const char* line, DWORD record) {
           return name == std::string_view(f.name, strnlen(f.name, sizeof f.name));
         });
         if (found != fields.end()) {
-          value[0] = 0;
-          _GETMAILMERGESTRING(info.fields, info.type, static_cast<int>(found - fields.begin()), record, value.data());
-          value[kValueMax] = 0;
-          out += value.data();
+          g_value[0] = 0;
+          _GETMAILMERGESTRING(info.fields, info.type, static_cast<int>(found - fields.begin()), record, g_value);
+          g_value[kValueMax] = 0;
+          out += g_value;
           k = close + 1;
           continue;
         }
@@ -127,6 +163,7 @@ bool prepareMerge() {
   p.option = 0;
   const std::string file = dataFileOf(m.job.source, m.job.source_type);
   MergeInfo& info = m.job.merge;
+  forgetFieldList();
   if (!info.fields) {
     info.count = 0;
     if (!_READDATAFIELDS(&info, file.c_str())) return false;
@@ -164,6 +201,7 @@ void drawLabelPage(int64_t page, HDC dc, int view, int x_offset, int y_offset) {
     n = N;
     g = N * page - F + 1;
   }
+  PageFonts fonts;
   int64_t i = R > 0 ? g % R : g;
   int64_t copies_left = R > 0 ? K - g / R : K;
   const int columns = std::max<int16_t>(j.columns, 1);
@@ -227,7 +265,7 @@ void drawLabelPage(int64_t page, HDC dc, int view, int x_offset, int y_offset) {
         line = mergeLine(j.lines[k], record);
         if (blank(line)) continue;
       }
-      const int height = drawLine(dc, k, line, origin.x + text_origin.x, origin.y + text_origin.y, rect);
+      const int height = drawLine(dc, fonts, k, line, origin.x + text_origin.x, origin.y + text_origin.y, rect);
       text_origin.y += height;
       if (text_origin.y + origin.y + height > rect.bottom) break;
     }

@@ -40,6 +40,8 @@ constexpr size_t kValueMax = 255;       // characters of one field value
 // A line with every known {FIELD} replaced by that field of the record.
 std::string mergeLine(const char* line, DWORD record);
 bool hasMergeFields();
+// The field list mergeLine keeps is read again at its next use (the list was replaced).
+void forgetFieldList();
 bool prepareMerge();
 
 // Draws one page of labels (view 1 printing; 2 and 5 one label; 3 a page; 4 the New File
