@@ -115,7 +115,7 @@ void forgetFieldList() {
   g_fields_of = 0;
 }
 
-void setPageBounds(int right, int bottom) { g_page_bounds = {right, bottom}; }
+void setPageBounds(int right, int bottom) { g_page_bounds = {s16(right), s16(bottom)}; }
 
 std::string mergeLine(const char* line, DWORD record) {
   const MergeInfo& info = state().job.merge;
@@ -226,14 +226,13 @@ void drawLabelPage(int64_t page, HDC dc, int view, int x_offset, int y_offset) {
     } else if (view == kOneLabel || view == kEnteringPreview) {
       origin = {0, 0};
     } else {
-      origin = {static_cast<int>((j.width + j.gap_x) * column + j.page_left),
-                static_cast<int>((j.height + j.gap_y) * row + j.page_top)};
+      origin = {s16((j.width + j.gap_x) * column + j.page_left), s16((j.height + j.gap_y) * row + j.page_top)};
     }
     if (!printing) {
-      origin.x += x_offset;
-      origin.y += y_offset;
+      origin.x = s16(origin.x + x_offset);
+      origin.y = s16(origin.y + y_offset);
     }
-    RECT rect{origin.x, origin.y, origin.x + j.width, origin.y + j.height};
+    RECT rect{origin.x, origin.y, s16(origin.x + j.width), s16(origin.y + j.height)};
     bool with_text = printing || drawLabelFrame(dc, view, rect);
     DWORD record = 0;
     if (R > 0) {

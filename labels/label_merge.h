@@ -34,6 +34,9 @@ struct PrintState {
 
 PrintState& printState();
 
+// A coordinate as the drawing calls take it: 16 bits, clamped.
+constexpr int16_t s16(int64_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
 constexpr size_t kMergedLineMax = 199;  // characters of one merged line
 constexpr size_t kValueMax = 255;       // characters of one field value
 

@@ -47,7 +47,7 @@ bool printerPoint(HDC printer, int escape, POINT& out) {
   if (Escape(printer, escape, 0, nullptr, &device) <= 0) return false;
   const int px = GetDeviceCaps(printer, LOGPIXELSX), py = GetDeviceCaps(printer, LOGPIXELSY);
   if (px <= 0 || py <= 0) return false;
-  out = {MulDiv(device.x, 1440, px), MulDiv(device.y, 1440, py)};
+  out = {s16(MulDiv(device.x, 1440, px)), s16(MulDiv(device.y, 1440, py))};
   return true;
 }
 
@@ -217,7 +217,7 @@ bool paintPreview(HWND window, HDC dc, int w, int h, int view) {
     readJobLines();
   }
   if (view != kTemplatePreview) {
-    RECT all{0, 0, w, h};
+    RECT all{0, 0, s16(w), s16(h)};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
   }
   const int saved_dc = SaveDC(dc);
@@ -228,33 +228,33 @@ bool paintPreview(HWND window, HDC dc, int w, int h, int view) {
   const POINT content = view == kOneLabel || view == kEnteringPreview ? POINT{j.width, j.height} : page;
   const int margin = view == kOneLabel || view == kEnteringPreview ? 720 : 144;
   auto area = [&](POINT& offset, POINT& size) {
-    POINT corner{w, h};
+    POINT corner{s16(w), s16(h)};
     if (view != kTemplatePreview) {
-      corner.x -= 2 * GetSystemMetrics(SM_CXFRAME);
-      corner.y -= 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
+      corner.x = s16(corner.x - 2 * GetSystemMetrics(SM_CXFRAME));
+      corner.y = s16(corner.y - 2 * GetSystemMetrics(SM_CYFRAME) - GetSystemMetrics(SM_CYCAPTION));
     }
     DPtoLP(dc, &corner, 1);
-    offset = {margin, margin};
-    size = {corner.x - 2 * margin, corner.y - 2 * margin};
+    offset = {s16(margin), s16(margin)};
+    size = {s16(corner.x - 2 * margin), s16(corner.y - 2 * margin)};
   };
   POINT offset, size;
   area(offset, size);
   bool drawn = size.x > 0 && size.y > 0 && content.x > 0 && content.y > 0;
   if (drawn) {
     double scale_x = 1.0, scale_y = 1.0;
-    if (content.x < size.x) offset.x += (size.x - content.x) / 2;
+    if (content.x < size.x) offset.x = s16(offset.x + (size.x - content.x) / 2);
     else scale_x = double(content.x) / size.x;
-    if (content.y < size.y) offset.y += (size.y - content.y) / 2;
+    if (content.y < size.y) offset.y = s16(offset.y + (size.y - content.y) / 2);
     else scale_y = double(content.y) / size.y;
     if (scale_x != 1.0 || scale_y != 1.0) {
       const double extent = std::clamp(1440.0 * std::max(scale_x, scale_y), 1.0, 32767.0);
       SetWindowExt(dc, int(extent), int(extent));
       area(offset, size);
-      offset.x += (size.x - content.x) / 2;
-      offset.y += (size.y - content.y) / 2;
+      offset.x = s16(offset.x + (size.x - content.x) / 2);
+      offset.y = s16(offset.y + (size.y - content.y) / 2);
     }
     if (view == kPage || view == kTemplatePreview) {
-      const RECT sheet{offset.x, offset.y, offset.x + content.x, offset.y + content.y};
+      const RECT sheet{offset.x, offset.y, s16(offset.x + content.x), s16(offset.y + content.y)};
       if (view == kPage) {
         const HGDIOBJ old = SelectObject(dc, GetStockObject(WHITE_BRUSH));
         Rectangle(dc, sheet.left, sheet.top, sheet.right, sheet.bottom);
@@ -265,9 +265,8 @@ bool paintPreview(HWND window, HDC dc, int w, int h, int view) {
       setPageBounds(sheet.right, sheet.bottom);
     }
     _UTINITPRINT(0, 1, static_cast<int>(std::min<int64_t>(N, INT_MAX)));
-    // The sheet's own offset is the page's corner: the labels count from the paper's edge.
-    drawLabelPage(0, dc, view, view == kPage || view == kTemplatePreview ? offset.x - 0 : offset.x,
-                  offset.y);
+    // The page's corner is the offset: the labels count from the paper's edge.
+    drawLabelPage(0, dc, view, offset.x, offset.y);
     _UTINITPRINT(0, 0, 0);
   }
   RestoreDC(dc, saved_dc);

@@ -30,6 +30,8 @@ std::string run(const std::string& command);
 // Answers each modal dialog or box in turn: a step per dialog, the box's caption and texts
 // kept; without a step, OK (Cancel for dialogs with an edit field would change nothing).
 struct ModalScript {
+  ModalScript() = default;
+  ModalScript(std::vector<std::function<void(HWND)>> s) : steps(std::move(s)) {}
   std::vector<std::function<void(HWND)>> steps;
   std::vector<std::string> seen;  // "caption: texts"
   size_t next = 0;

@@ -23,7 +23,7 @@ class LabelPreview : public LabelModule {
   DWORD at(double fx, double fy) {
     RECT r;
     GetClientRect(state().window, &r);
-    POINT p{int(r.right * fx), int(r.bottom * fy)};
+    POINT p{int16_t(r.right * fx), int16_t(r.bottom * fy)};
     ClientToScreen(state().window, &p);
     return w16_host_pixel(p.x, p.y) & 0xFFFFFF;
   }

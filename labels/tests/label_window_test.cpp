@@ -16,11 +16,6 @@ namespace {
 
 using labels::state;
 
-HWND focusedLine() {
-  for (int k = 0; k < 10; ++k)
-    if (labels::lineField(k) && labels::lineField(k) == GetFocus()) return labels::lineField(k);
-  return 0;
-}
 int focusedLineNumber() {
   for (int k = 0; k < 10; ++k)
     if (labels::lineField(k) && labels::lineField(k) == GetFocus()) return k;
