@@ -167,4 +167,22 @@ TEST_F(OpenAndSave, AFailedSaveKeepsTitleFileAndChange) {
   EXPECT_FALSE(changed());
 }
 
+TEST_F(OpenAndSave, TheFileDialogsNameTheirHelp) {
+  std::vector<LPARAM> contexts;
+  const auto context = [&](std::function<void(HWND)> then) {
+    return [&, then](HWND box) {
+      contexts.push_back(send_(kFrameInstance, AM_HELPCONTEXT, 4, 0));
+      then(box);
+    };
+  };
+  write_chart("HELP.CHT");
+  run(window_, kOpen, {context(answer(IDCANCEL))});
+  run(window_, kChartData, {context(typed("1"))});
+  run(window_, kSaveAs, {context(answer(IDCANCEL))});
+  const std::vector<LPARAM> expected = {4011, 4020, 4012};
+  EXPECT_EQ(contexts, expected);
+  EXPECT_EQ(send_(kFrameInstance, AM_HELPCONTEXT, 4, 0), 4000) << "after the dialogs";
+  EXPECT_EQ(text_of(window_), "Chart Maker : Chart1") << "Save As cancelled keeps the title";
+}
+
 }  // namespace
