@@ -346,6 +346,32 @@ TEST_F(TransferEndToEnd, RefusalsAreSaid) {
   EXPECT_EQ(g_answers.boxes[1], "The Name --ADDRESS-- is reserved for the Address Book.");
   EXPECT_EQ(title(window), "Database  (SMALL.KDF)");
 
+  // A source the conversion refuses is named, and nothing is made of it.
+  g_answers = Answers{};
+  fs::copy_file(data_ + "/src.dbf", data_ + "/odd.dbf");
+  {
+    std::fstream odd(data_ + "/odd.dbf", std::ios::in | std::ios::out | std::ios::binary);
+    odd.seekp(32 + 32 + 11);  // the second field's type
+    odd.put('X');
+  }
+  std::ofstream(data_ + "/short.fol", std::ios::binary) << std::string(100, '\0');
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "odd.dbf"); });
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "oddnew"); });
+  key('O', W16_MOD_CTRL);
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "short.fol"); });
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "shortnew"); });
+  key('O', W16_MOD_CTRL);
+  ASSERT_EQ(g_answers.boxes.size(), 2u);
+  EXPECT_EQ(g_answers.boxes[0], "The field 'N' has a type that cannot be converted.");
+  EXPECT_EQ(g_answers.boxes[1], "Only 100 bytes were read in.\n");
+  EXPECT_FALSE(fs::exists(file("ODDNEW.KDF")));
+  EXPECT_FALSE(fs::exists(file("SHORTNEW.KDF")));
+  // The database open before stays closed: Open closed it for the conversion.
+  EXPECT_EQ(title(window), "Database");
+  g_answers.dialogs.push_back([](HWND d) { typeName(d, "small.kdf"); });
+  key('O', W16_MOD_CTRL);
+  EXPECT_EQ(title(window), "Database  (SMALL.KDF)");
+
   // Importing one of its own files is refused; so is an empty file (306).
   g_answers = Answers{};
   std::ofstream(data_ + "/empty.csv") << "";
