@@ -169,6 +169,23 @@ void positionAt(HWND window, int x, int y, long& line, int& column) {
   column = std::clamp(x / g_view.char_width + g_view.offset, 0, kColumns);
 }
 
+// A drag that leaves the window above or below scrolls it a line at a time, at every move
+// and on a timer while the mouse rests there, the selection following.
+constexpr UINT kDragScrollTimer = 2;
+constexpr UINT kDragScrollMs = 100;
+
+bool dragScroll(HWND window, int y) {
+  RECT client;
+  GetClientRect(window, &client);
+  if (y >= 0 && y < client.bottom) {
+    KillTimer(window, kDragScrollTimer);
+    return false;
+  }
+  scrollTo(window, g_view.back + (y < 0 ? 1 : -1));
+  SetTimer(window, kDragScrollTimer, kDragScrollMs, nullptr);
+  return true;
+}
+
 void extendSelection(HWND window, int x, int y) {
   View& v = g_view;
   long line;
@@ -390,10 +407,22 @@ LRESULT TTYWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_MOUSEMOVE:
-      if (v.selecting && (wParam & MK_LBUTTON))
+      if (v.selecting && (wParam & MK_LBUTTON)) {
+        dragScroll(window, int16_t(HIWORD(lParam)));
         extendSelection(window, int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam)));
+      }
+      return 0;
+    case WM_TIMER:
+      if (wParam == kDragScrollTimer) {
+        POINT at;
+        GetCursorPos(&at);
+        ScreenToClient(window, &at);
+        if (!v.selecting || !dragScroll(window, at.y)) KillTimer(window, kDragScrollTimer);
+        else extendSelection(window, at.x, at.y);
+      }
       return 0;
     case WM_LBUTTONUP:
+      KillTimer(window, kDragScrollTimer);
       if (v.selecting) {
         ReleaseCapture();
         v.selecting = false;

@@ -309,3 +309,49 @@ TEST_F(TerminalSuite, KeysReachTheFarEndAsEachEmulationSendsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace terminal_tests;
+
+// A selection dragged above the window scrolls it back a line at each move and while the
+// mouse rests there, so lines long gone from the screen can be copied.
+TEST_F(TerminalSuite, ASelectionDraggedOutOfTheWindowScrollsIt) {
+  ASSERT_TRUE(start());
+  RECT icon;
+  GetWindowRect(terminal(), &icon);
+  w16_host_double_click((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2, 1);
+  w16_host_pump();
+  frameInput([] { w16_host_key('N', W16_MOD_CTRL | W16_MOD_ALT); });
+  far_ = openRaw(link_);
+  ASSERT_GE(far_, 0);
+  std::string lines;
+  for (int i = 10; i < 70; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  writeFar(lines);
+  ticks(3);
+  RECT r;
+  GetWindowRect(screen(), &r);
+  w16_host_mouse_button(r.left + 10, r.bottom - 30, 1, 1);
+  w16_host_mouse_move(r.left + 10, r.top - 5);
+  w16_host_pump();
+  // Two seconds above the window: twenty lines more.
+  for (int i = 0; i < 20; ++i) {
+    w16_host_advance_time(100);
+    w16_host_pump();
+  }
+  w16_host_mouse_button(r.left + 10, r.top - 5, 1, 0);
+  w16_host_pump();
+  SendMessage(terminal(), WM_COMMAND, CMD_COPY, 0);
+  std::string text;
+  if (OpenClipboard(0)) {
+    if (HANDLE h = GetClipboardData(CF_TEXT)) {
+      text = static_cast<const char*>(GlobalLock(h));
+      GlobalUnlock(h);
+    }
+    CloseClipboard();
+  }
+  EXPECT_NE(text.find("line 30"), std::string::npos) << "a line scrolled off the screen is in the selection";
+  EXPECT_NE(text.find("line 60"), std::string::npos);
+}
+
+}  // namespace
