@@ -188,6 +188,7 @@ class Engine {
   // The clean-up: a failure tells the peer to stop.
   void finish() {
     if (error_ == 0) return;
+    if (error_ == kTransferUserCancel && port_.settle) port_.settle();
     for (int i = 0; i < 10; ++i) writeByte(kCan);
     for (int i = 0; i < 10; ++i) writeByte(kBs);
   }

@@ -87,6 +87,10 @@ struct TransferPort {
   std::function<void(int message, const std::string& text)> message;
   // The pane's figures changed (optional).
   std::function<void(const TransferProgress&)> progress;
+  // After the user's cancel, before the CANs go: waits a little for the answer the peer
+  // still owes (optional). A receiver that empties its input right after it answers a
+  // block would otherwise lose CANs that crossed its answer, and wait on for ever.
+  std::function<void()> settle;
 };
 
 // The CRC-16 of XMODEM: polynomial 0x1021, initial 0, most significant bit first, no

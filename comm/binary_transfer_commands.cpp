@@ -21,6 +21,7 @@ namespace {
 constexpr int kPathSize = 128;
 constexpr DWORD kNoProgressTicks = 300;  // 30 s of an output queue that does not move
 constexpr DWORD kCancelDrainMs = 2000;
+constexpr DWORD kSettleMs = 3000;
 
 struct PaneFigures {
   TransferProgress progress;
@@ -70,6 +71,11 @@ int readTransferByte(int ticks) {
 
 bool drainOutput() {
   TermState& t = termState();
+  // Woken when the queue has emptied, not only by the next tick.
+  watchOutput(1);
+  struct Restore {
+    ~Restore() { watchOutput(kQueueSize); }
+  } restore;
   COMSTAT status{};
   GetCommError(t.port_id, &status);
   UINT left = status.cbOutQue;
@@ -108,6 +114,14 @@ TransferPort modulePort() {
     lstrcpyn(g_figures.last_message, shown, sizeof g_figures.last_message);
     refreshPane();
   };
+  port.settle = [] {
+    TermState& t = termState();
+    const DWORD start = GetTickCount();
+    while (t.connected && t.transfer_unread == 0 && GetTickCount() - start < kSettleMs) {
+      takeInput();
+      if (t.transfer_unread == 0) pumpOnce();
+    }
+  };
   port.progress = [](const TransferProgress& p) {
     const bool renamed = p.file_name != g_figures.progress.file_name;
     g_figures.progress = p;
@@ -138,8 +152,10 @@ struct BinaryLine {
   ~BinaryLine() {
     TermState& t = termState();
     // The CANs of a failed transfer go out before the queues are emptied.
+    watchOutput(1);
     const DWORD start = GetTickCount();
     while (t.connected && !outputEmpty() && GetTickCount() - start < kCancelDrainMs) pumpOnce();
+    watchOutput(kQueueSize);
     t.block.fOutX = out_x;
     t.block.fInX = in_x;
     t.block.fBinary = binary;

@@ -14,7 +14,7 @@
 namespace kvterm {
 namespace {
 
-constexpr int kWriteTries = 30000;
+constexpr DWORD kWriteStallMs = 30000;  // a queue that does not move for this long has failed
 constexpr UINT kAllEvents = 0xFFFF;
 
 // The modem-status register of each port's serial chip.
@@ -165,7 +165,7 @@ void connectCommand() {
       } else {
         t.connected = true;
         m.closing = false;
-        EnableCommNotification(id, window, 1, -1);
+        EnableCommNotification(id, window, 1, kQueueSize);
         CheckMenuItem(m.menu, CMD_CONNECT, MF_BYCOMMAND | MF_CHECKED);
         updateStripStates();
         if (m.screen) SetFocus(m.screen);
@@ -226,7 +226,7 @@ void applyPortSettings(DCB& block) {
   if (was_connected) {
     t.port_id = int16_t(id);
     t.connected = true;
-    EnableCommNotification(id, moduleState().terminal, 1, -1);
+    EnableCommNotification(id, moduleState().terminal, 1, kQueueSize);
   } else {
     flushBoth(id);
     CloseComm(id);
@@ -318,7 +318,8 @@ UINT writePort(const char* bytes, int count) {
   if (!t.connected) return 0;
   const bool transfer_at_start = t.transfer_state > 0;
   for (int i = 0; i < count; ++i) {
-    int tries = 0;
+    DWORD stalled_since = GetTickCount();
+    UINT queued = UINT(-1);
     for (;;) {
       if (!t.connected) return 0;
       if (WriteComm(t.port_id, bytes + i, 1) == 1) break;
@@ -333,6 +334,7 @@ UINT writePort(const char* bytes, int count) {
           DispatchMessage(&msg);
         }
         if (transfer_at_start && (t.transfer_state <= 0 || t.transfer_abort)) return 0;
+        stalled_since = GetTickCount();
         continue;
       }
       GetCommEventMask(t.port_id, int(kAllEvents));
@@ -344,19 +346,25 @@ UINT writePort(const char* bytes, int count) {
         MessageBox(moduleState().screen, text, caption, MB_OK);
         return UINT(error);
       }
-      // A full queue, or a refusal without a code: a counted try, with time for the port
-      // to drain.
-      if (++tries >= kWriteTries) return CE_TXFULL;
+      // A full queue, or a refusal without a code: sleep until the queue has room again
+      // (its CN_TRANSMIT wakes the wait); a queue that does not move for 30 s has failed.
+      if (status.cbOutQue < queued) stalled_since = GetTickCount();
+      queued = status.cbOutQue;
+      if (GetTickCount() - stalled_since >= kWriteStallMs) return CE_TXFULL;
+      WaitMessage();
       MSG msg;
       if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
-      } else {
-        Yield();
       }
     }
   }
   return 0;
+}
+
+void watchOutput(int threshold) {
+  const TermState& t = termState();
+  if (t.connected) EnableCommNotification(t.port_id, moduleState().terminal, 1, threshold);
 }
 
 UINT inputEmpty() {

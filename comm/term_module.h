@@ -110,6 +110,9 @@ void sendBreak();
 void timerTick();
 void takeInput();         // intake of everything queued
 UINT writePort(const char* bytes, int count);
+// CN_TRANSMIT once the output queue holds fewer than `threshold` bytes (kQueueSize: room
+// again; 1: empty), so a writer waiting on it sleeps in WaitMessage.
+void watchOutput(int threshold);
 UINT inputEmpty();
 UINT outputEmpty();
 void drawOnlineClock(HDC dc);

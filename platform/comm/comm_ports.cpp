@@ -49,6 +49,8 @@ struct Port {
   bool in_break = false;
   HWND notify = 0;
   bool notify_pending = false;
+  int transmit_threshold = -1;  // CN_TRANSMIT once the output queue falls below it
+  bool transmit_armed = false;  // the queue has reached the threshold since the last one
 };
 
 Port g_ports[kPortCount];
@@ -122,6 +124,15 @@ void send_output(Port& p) {
   if (had_output && p.out.empty()) p.events |= EV_TXEMPTY;
 }
 
+// CN_TRANSMIT, once, when the output queue that reached the threshold has fallen below it:
+// a writer waiting for room or for the queue to empty sleeps until then.
+void notify_transmit(Port& p, int id) {
+  if (p.transmit_armed && p.notify && p.out.size() < size_t(p.transmit_threshold)) {
+    p.transmit_armed = false;
+    PostMessage(p.notify, WM_COMMNOTIFY, WPARAM(id), CN_TRANSMIT);
+  }
+}
+
 void service_port(int id) {
   Port& p = g_ports[id];
   if (!p.open) return;
@@ -136,6 +147,7 @@ void service_port(int id) {
     p.notify_pending = true;
     PostMessage(p.notify, WM_COMMNOTIFY, WPARAM(id), CN_RECEIVE);
   }
+  notify_transmit(p, id);
 }
 
 void service_all() {
@@ -195,6 +207,8 @@ void close_port(Port& p) {
   p.held_by_xoff = p.sent_xoff = p.carrier = p.in_break = p.notify_pending = false;
   p.flow_char = -1;
   p.notify = 0;
+  p.transmit_threshold = -1;
+  p.transmit_armed = false;
 }
 
 }  // namespace
@@ -354,7 +368,9 @@ int WriteComm(int id, const void* buffer, int size) {
   size_t n = std::min(size_t(size), room);
   const uint8_t* b = static_cast<const uint8_t*>(buffer);
   p->out.insert(p->out.end(), b, b + n);
+  if (p->transmit_threshold > 0 && p->out.size() >= size_t(p->transmit_threshold)) p->transmit_armed = true;
   send_output(*p);
+  notify_transmit(*p, id);
   if (n < size_t(size)) {
     p->errors |= CE_TXFULL;
     return -int(n);
@@ -446,11 +462,13 @@ int TransmitCommChar(int id, char c) {
   return 0;
 }
 
-BOOL EnableCommNotification(int id, HWND window, int, int) {
+BOOL EnableCommNotification(int id, HWND window, int, int write_threshold) {
   Port* p = open_port(id);
   if (!p) return FALSE;
   p->notify = window;
   p->notify_pending = false;
+  p->transmit_threshold = write_threshold;
+  p->transmit_armed = write_threshold > 0 && p->out.size() >= size_t(write_threshold);
   if (window && !p->in.empty()) {
     p->notify_pending = true;
     PostMessage(window, WM_COMMNOTIFY, WPARAM(id), CN_RECEIVE);

@@ -181,7 +181,9 @@ W16API int ClearCommBreak(int id);
 W16API LONG EscapeCommFunction(int id, int function);
 W16API int TransmitCommChar(int id, char c);
 // Posts WM_COMMNOTIFY (CN_RECEIVE) to the window when new input arrives, one at a time:
-// the next is posted once ReadComm has been called. A null window stops it.
+// the next is posted once ReadComm has been called; and CN_TRANSMIT once the output queue,
+// having held write_threshold bytes or more (now or since), holds fewer (write_threshold
+// 1: it emptied; 0 or less: never). A null window stops both.
 W16API BOOL EnableCommNotification(int id, HWND window, int read_threshold, int write_threshold);
 
 // The serial chips' registers as far as the suite reads them: the modem-status register of
