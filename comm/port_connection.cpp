@@ -317,46 +317,51 @@ UINT writePort(const char* bytes, int count) {
   TermState& t = termState();
   if (!t.connected) return 0;
   const bool transfer_at_start = t.transfer_state > 0;
-  for (int i = 0; i < count; ++i) {
-    DWORD stalled_since = GetTickCount();
-    UINT queued = UINT(-1);
-    for (;;) {
-      if (!t.connected) return 0;
-      if (WriteComm(t.port_id, bytes + i, 1) == 1) break;
-      COMSTAT status{};
-      const int error = GetCommError(t.port_id, &status);
-      if (status.status & CSTF_XOFFHOLD) {
-        // Held by the peer's Xoff: wait for its Xon, with messages going on.
-        WaitMessage();
-        MSG msg;
-        if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-          TranslateMessage(&msg);
-          DispatchMessage(&msg);
-        }
-        if (transfer_at_start && (t.transfer_state <= 0 || t.transfer_abort)) return 0;
-        stalled_since = GetTickCount();
-        continue;
-      }
-      GetCommEventMask(t.port_id, int(kAllEvents));
-      if (error != 0 && error != CE_TXFULL) {
-        if (t.transfer_state > 0) return UINT(error);
-        char caption[40], text[40];
-        moduleString(IDS_WRITE_ERROR, caption, sizeof caption);
-        moduleString(UINT(error), text, sizeof text);
-        MessageBox(moduleState().screen, text, caption, MB_OK);
-        return UINT(error);
-      }
-      // A full queue, or a refusal without a code: sleep until the queue has room again
-      // (its CN_TRANSMIT wakes the wait); a queue that does not move for 30 s has failed.
-      if (status.cbOutQue < queued) stalled_since = GetTickCount();
-      queued = status.cbOutQue;
-      if (GetTickCount() - stalled_since >= kWriteStallMs) return CE_TXFULL;
+  DWORD stalled_since = GetTickCount();
+  UINT queued = UINT(-1);
+  for (int i = 0; i < count;) {
+    if (!t.connected) return 0;
+    // As much as the queue takes at once; a refusal is handled byte by byte as before.
+    const int n = WriteComm(t.port_id, bytes + i, count - i);
+    const int taken = n < 0 ? -n : n;
+    if (taken > 0) {
+      i += taken;
+      stalled_since = GetTickCount();
+      continue;
+    }
+    COMSTAT status{};
+    const int error = GetCommError(t.port_id, &status);
+    if (status.status & CSTF_XOFFHOLD) {
+      // Held by the peer's Xoff: wait for its Xon, with messages going on.
       WaitMessage();
       MSG msg;
       if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
       }
+      if (transfer_at_start && (t.transfer_state <= 0 || t.transfer_abort)) return 0;
+      stalled_since = GetTickCount();
+      continue;
+    }
+    GetCommEventMask(t.port_id, int(kAllEvents));
+    if (error != 0 && error != CE_TXFULL) {
+      if (t.transfer_state > 0) return UINT(error);
+      char caption[40], text[40];
+      moduleString(IDS_WRITE_ERROR, caption, sizeof caption);
+      moduleString(UINT(error), text, sizeof text);
+      MessageBox(moduleState().screen, text, caption, MB_OK);
+      return UINT(error);
+    }
+    // A full queue, or a refusal without a code: sleep until the queue has room again
+    // (its CN_TRANSMIT wakes the wait); a queue that does not move for 30 s has failed.
+    if (status.cbOutQue < queued) stalled_since = GetTickCount();
+    queued = status.cbOutQue;
+    if (GetTickCount() - stalled_since >= kWriteStallMs) return CE_TXFULL;
+    WaitMessage();
+    MSG msg;
+    if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
     }
   }
   return 0;

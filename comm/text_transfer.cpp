@@ -83,12 +83,11 @@ int sendText(TextSource& source) {
       if (c == '\r') break;
     }
     if (line.empty() && ended) return 0;
-    for (char c : line) {
-      dispatchOne();
-      dispatchOne();
-      if (!running()) return 0;
-      if (writePort(&c, 1) != 0) return kErrorPortWrite;
-    }
+    // A line at a time, messages going on before each: a cancel is seen at the next line.
+    dispatchOne();
+    dispatchOne();
+    if (!running()) return 0;
+    if (writePort(line.data(), int(line.size())) != 0) return kErrorPortWrite;
     if (t.settings.char_delay > 0) {
       t.ascii_countdown = t.settings.char_delay;
       waitUntil([&] { return t.ascii_countdown <= 0 || !running(); });

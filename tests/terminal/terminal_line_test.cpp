@@ -235,4 +235,22 @@ TEST_F(TerminalLine, AnIconicTerminalHandsTheMenuBack) {
   EXPECT_NE(f.current_accel, f.frame_accel);
 }
 
+
+// Send Break holds the line for four ticks: what is typed meanwhile reaches the far end
+// only once the break ends.
+TEST_F(TerminalLine, ABreakLastsFourTicks) {
+  openAndConnect();
+  run(2);
+  const DWORD start = GetTickCount();
+  frameInput([] { w16_host_key('B', W16_MOD_CTRL | W16_MOD_ALT); });
+  SetFocus(screen());
+  frameInput([] { w16_host_type("x"); });
+  run(8);
+  ASSERT_EQ(far_end_.arrivals.size(), 1u);
+  EXPECT_EQ(far_end_.arrivals[0].second, "x");
+  const DWORD held = far_end_.arrivals[0].first - start;
+  EXPECT_GE(held, 300u) << "held for the break";
+  EXPECT_LE(held, 500u) << "and no longer than four ticks";
+}
+
 }  // namespace
