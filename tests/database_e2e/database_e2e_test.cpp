@@ -1015,3 +1015,46 @@ TEST_F(DatabaseEndToEnd, CreateIndexesCancelledChangesNothing) {
   fs::copy_file(file("PEOPLE.NX1"), data_ + "/names.ndx", fs::copy_options::overwrite_existing);
   EXPECT_EQ(run("/usr/bin/perl -e '" + std::string(kWalkIndex) + "' " + data_ + "/names.ndx"), "ANN\nBOB\n");
 }
+
+// What the record entry saves is in the files at once: another program reads an edit and a
+// removal while the database is still open, and a blank date that program wrote stays
+// blank through an edit of another field.
+TEST_F(DatabaseEndToEnd, AnotherReaderSeesEditsWhileTheDatabaseIsOpen) {
+  definePeople();
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+  for (const char* name : {"Ann", "Bob", "Cyd"}) {
+    DBCONTEXT& c = dbContext();
+    std::memset(recordBuffer(&c), ' ', c.recordLength);
+    std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, name, 3);
+    std::memcpy(recordBuffer(&c) + findFieldByName("BORN")->recordOffset, "19930214", 8);
+    ASSERT_EQ(writeRecord(&c, 1), 0);
+  }
+  closeDatabase(&dbContext());
+  discardContext();
+  // Python clears Bob's date.
+  run("/usr/bin/python3 -c 'import sys, dbf; t = dbf.Table(sys.argv[1]); t.open(dbf.READ_WRITE)\n"
+      "for r in t:\n    if r.name.strip() == \"Bob\":\n        dbf.write(r, born=None)\nt.close()' " + file("PEOPLE.DBF"));
+  ASSERT_NE(records().find("dbf|0|Bob|None|None|"), std::string::npos) << records();
+
+  startFrame();
+  HWND window = openModule();
+  ASSERT_NE(window, 0);
+  openPeople();
+  key(VK_HOME, W16_MOD_CTRL);  // Ann, the first
+  type("Amy");
+  key(VK_NEXT, W16_MOD_CTRL);  // to Bob: Amy is saved
+  std::string read = records();
+  EXPECT_NE(read.find("dbf|0|Amy|"), std::string::npos) << read;
+  key(VK_TAB);
+  type("5");  // Bob's amount; his date stays blank
+  key(VK_NEXT, W16_MOD_CTRL);
+  read = records();
+  EXPECT_NE(read.find("dbf|0|Bob|5.0|None|"), std::string::npos) << read;
+  g_answers.buttons = {IDYES};
+  g_answers.next_button = 0;
+  key(VK_BACK, W16_MOD_CTRL);  // Cyd removed
+  g_answers.buttons.clear();
+  read = records();
+  EXPECT_NE(read.find("dbf|1|Cyd|"), std::string::npos) << read;
+}
