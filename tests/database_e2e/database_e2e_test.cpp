@@ -1058,3 +1058,48 @@ TEST_F(DatabaseEndToEnd, AnotherReaderSeesEditsWhileTheDatabaseIsOpen) {
   read = records();
   EXPECT_NE(read.find("dbf|1|Cyd|"), std::string::npos) << read;
 }
+
+// While each of the window's dialogs runs, the frame's help asks the module for that
+// dialog's context; afterwards the module's own again.
+TEST_F(DatabaseEndToEnd, HelpContextsWhileItsDialogsRun) {
+  definePeople();
+  startFrame();
+  HWND window = openModule();
+  ASSERT_NE(window, 0);
+  std::vector<std::pair<std::string, LPARAM>> seen;
+  auto ask = [&](const char* name) {
+    g_answers.dialogs.push_back([&seen, name](HWND d) {
+      seen.emplace_back(name, frame::call_module(0, 0, AM_HELPCONTEXT, HELPKIND_DIALOG, 0));
+      SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    });
+  };
+  ask("Open");
+  key('O', W16_MOD_CTRL);
+  ask("Delete");
+  key('D', W16_MOD_CTRL);
+  key('N', W16_MOD_CTRL);
+  ask("Load Definition");
+  key('L', W16_MOD_CTRL | W16_MOD_SHIFT);
+  g_answers.dialogs.push_back([](HWND) {
+    w16_host_type("CITY");
+    w16_host_key(VK_RETURN, 0);
+  });
+  g_answers.dialogs.push_back([](HWND) { w16_host_key(VK_RETURN, 0); });
+  key('C', W16_MOD_CTRL | W16_MOD_SHIFT);
+  ask("Save As");
+  g_answers.buttons = {IDYES, IDNO};
+  g_answers.next_button = 0;
+  key('A', W16_MOD_ALT);  // Yes, then Cancel in Save As
+  key('A', W16_MOD_ALT);  // No: the design goes
+  g_answers.buttons.clear();
+  openPeople();
+  ask("Find Record");
+  key('F', W16_MOD_CTRL);
+  ask("Set Index");
+  key('I', W16_MOD_CTRL);
+  const std::vector<std::pair<std::string, LPARAM>> expected = {
+      {"Open", 5011}, {"Delete", 5013}, {"Load Definition", 5042}, {"Save As", 5012}, {"Find Record", 5020},
+      {"Set Index", 5031}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(frame::call_module(0, 0, AM_HELPCONTEXT, HELPKIND_DIALOG, 0), 5000);
+}
