@@ -124,6 +124,8 @@ bool start_frame(HINSTANCE instance, const char* command_line, const char* progr
   // 3. A running frame takes the command line over (the message carries it as a string
   // to the other process; the running frame registered it when it started).
   w16_register_string_message(FM_ACTIVATE);
+  // An object handler in a container's process asks the frame for a server module.
+  w16_register_number_message(FM_SERVERSTATE);
   std::string class_name = load_string(IDS_CLASS_NAME);
   if (class_name.empty()) class_name = f.class_name;
   if (HWND running = FindWindow(class_name.c_str(), nullptr)) {

@@ -152,6 +152,8 @@ extern "C" {
 
 W16EXPORT int LIBMAIN(HINSTANCE instance, WORD, WORD, LPSTR) {
   state().instance = instance;
+  // Asking a frame in another process for the module crosses the session as a number.
+  w16_register_number_message(FM_SERVERSTATE);
   return 1;
 }
 

@@ -81,6 +81,8 @@ std::string chart_filter();
 void set_command_state(ChartDocument& d);
 // Sends the whole mask to the control strip.
 void send_enable_mask();
+// Sizes the window to its chart's width and height.
+void size_window_to_chart(ChartDocument& d);
 // Reads a named chart file into the document (reset first); a message for a file that
 // cannot be read, after which the window stays reset. An automatic link is refreshed
 // from its source. True when a chart was read.

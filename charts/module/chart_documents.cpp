@@ -8,6 +8,7 @@
 #include "chart_object.h"
 #include "chart_links.h"
 #include "chart_resources.h"
+#include "chart_server.h"
 #include "server_document_calls.h"
 
 #include <kvutil.h>
@@ -45,6 +46,7 @@ void remove_document(ChartDocument* d) {
   // The block names the window's face table; it is destroyed once, with the window.
   if (d->own.block) GlobalFree(d->own.block);
   if (d->faces) _DESTROYFACES(d->faces);
+  server_forget(*d);
   delete d;
 }
 
@@ -171,8 +173,6 @@ std::string chart_filter() {
   return filter;
 }
 
-namespace {
-
 // The window takes the chart's size, kept inside the MDI client from where it stands.
 void size_window_to_chart(ChartDocument& d) {
   const ChartModule& m = chart_module();
@@ -206,8 +206,6 @@ void size_window_to_chart(ChartDocument& d) {
   if (!IsIconic(d.window) && !IsZoomed(d.window))
     MoveWindow(d.window, corner.x, corner.y, px + extra_x, py + extra_y, TRUE);
 }
-
-}  // namespace
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "chart_object.h"
 #include "chart_resources.h"
 #include "format_dialogs.h"
+#include "chart_server.h"
 #include "server_document_calls.h"
 
 #include <create_qb_palette.h>
@@ -87,6 +88,7 @@ LPARAM start_module(HINSTANCE frame_instance, ModuleInit* init) {
   app.table_format = RegisterClipboardFormat("Kaveldor Table");
   ok = ok && app.chart_format && app.table_format;
   lstrcpyn(init->title, app.class_name, sizeof init->title);
+  server_start();
   return ok ? 1 : 0;
 }
 
@@ -183,6 +185,7 @@ extern "C" int LIBMAIN(HINSTANCE instance, WORD, WORD, LPSTR) {
 
 // Tells the chart object handler to bind the chart module again when it next needs it.
 extern "C" int WEP(int) {
+  end_drawing_start();
   const HMODULE handler = GetModuleHandle("KVCTHD");
   if (handler) {
     using Reload = void (*)(void);
@@ -230,6 +233,8 @@ extern "C" W16EXPORT LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wP
       return open_file(reinterpret_cast<const char*>(lParam));
     case FM_DRAWCHART:
       return draw_chart(wParam, lParam);
+    case AM_REVOKESERVER:
+      return server_revoke();
     case FM_DOCSAVED:
       return document_saved(wParam, lParam);
     case AM_PALETTEREFRESH:

@@ -14,6 +14,7 @@
 #include "data_link_dialog.h"
 #include "format_dialogs.h"
 #include "selection_marks.h"
+#include "chart_server.h"
 #include "server_document_calls.h"
 
 #include <kvutil.h>
@@ -235,6 +236,8 @@ void new_command() {
 bool close_window(ChartDocument& d) {
   ChartApp& app = chart_app();
   if (!save_prompt(d)) return false;
+  // An embedded chart goes once its container let it go.
+  if (server_close_embedded(d)) return false;
   size_t others = 0;
   for (ChartDocument* o : app.documents) others += o && o != &d;
   if (others > 0) {

@@ -12,7 +12,6 @@
 
 #include "ole/ole_wire.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,11 +24,13 @@ using ConversationId = uint32_t;
 // What a library does with what arrives: requests of ops below WireOp::clipboard_fetch go
 // to the server side (OLESVR), those from WireOp::notify on to the client side (OLECLI),
 // and those between to the session clipboard.
+// Plain functions: a library that set them clears them at its exit, and nothing of it is
+// left for the layer to call or destroy after it is unloaded.
 struct Side {
   // Fills the reply; its kind and call are set by the conversation.
-  std::function<WireMessage(ConversationId, const WireMessage&)> answer;
-  std::function<void(ConversationId, const WireMessage&)> notice;
-  std::function<void(ConversationId)> gone;
+  WireMessage (*answer)(ConversationId, const WireMessage&) = nullptr;
+  void (*notice)(ConversationId, const WireMessage&) = nullptr;
+  void (*gone)(ConversationId) = nullptr;
 };
 void set_server_side(Side side);
 void set_client_side(Side side);

@@ -37,6 +37,17 @@ bool is_string_message(UINT message) {
   return std::find(m.begin(), m.end(), message) != m.end();
 }
 
+// The program's own messages whose parameters are numbers.
+std::vector<UINT>& number_messages() {
+  static std::vector<UINT> messages;
+  return messages;
+}
+
+bool is_number_message(UINT message) {
+  const std::vector<UINT>& m = number_messages();
+  return std::find(m.begin(), m.end(), message) != m.end();
+}
+
 }  // namespace
 
 std::vector<uint8_t> encode_request(const Request& q) {
@@ -171,14 +182,21 @@ Crossing crossing_of(UINT message, LPARAM) {
     case WM_PALETTECHANGED:
       return Crossing::number;
     default:
-      return is_string_message(message) ? Crossing::text : Crossing::refused;
+      if (is_string_message(message)) return Crossing::text;
+      return is_number_message(message) ? Crossing::number : Crossing::refused;
   }
 }
 
 }  // namespace w16::session
 
+BOOL w16_register_number_message(UINT msg) {
+  if (msg < WM_USER || w16::session::is_string_message(msg)) return FALSE;
+  if (!w16::session::is_number_message(msg)) w16::session::number_messages().push_back(msg);
+  return TRUE;
+}
+
 BOOL w16_register_string_message(UINT msg) {
-  if (msg < WM_USER) return FALSE;
+  if (msg < WM_USER || w16::session::is_number_message(msg)) return FALSE;
   if (!w16::session::is_string_message(msg)) w16::session::string_messages().push_back(msg);
   return TRUE;
 }

@@ -739,6 +739,9 @@ W16API HWND FindWindow(LPCSTR className, LPCSTR title);
 // cross to another process, for their lParam may point into this one's memory. FALSE
 // for a message below WM_USER: the layer knows its own.
 W16API BOOL w16_register_string_message(UINT msg);
+// Names a program's own message (WM_USER and up) whose parameters are numbers, so that it
+// crosses to another process's windows with its wParam and a 32-bit lParam.
+W16API BOOL w16_register_number_message(UINT msg);
 W16API WORD GetWindowWord(HWND hwnd, int index);
 W16API WORD SetWindowWord(HWND hwnd, int index, WORD value);
 W16API LONG GetWindowLong(HWND hwnd, int index);

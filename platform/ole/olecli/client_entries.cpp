@@ -119,7 +119,11 @@ OLESTATUS check_common(OLE_LPCSTR protocol, LPOLECLIENT client, LHCLIENTDOC doc,
 // pump. On failure the object goes again.
 OLESTATUS connected(ClientObject* o, OpenHow how, LPOLEOBJECT* out, const std::string& template_name = {}) {
   OLESTATUS status = connect(*o, how, template_name);
-  if (status == OLE_OK) status = fetch_data(*o);
+  // A new object may have no data yet: it stays blank until its server gives some.
+  if (status == OLE_OK) {
+    OLESTATUS fetched = fetch_data(*o);
+    if (how != OpenHow::create) status = fetched;
+  }
   if (status != OLE_OK) {
     disconnect(*o);
     free_object(o);
@@ -190,7 +194,11 @@ std::string clipboard_class(OLECLIPFORMAT link_format) {
 
 }  // namespace
 
-W16EXPORT int WEP(int) { return 1; }
+W16EXPORT int WEP(int) {
+  stop_listening();
+  end_release_window();
+  return 1;
+}
 
 // --- client documents ---
 

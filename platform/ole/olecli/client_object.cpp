@@ -387,6 +387,13 @@ OLECLIPFORMAT native_format() { return RegisterClipboardFormat("Native"); }
 OLECLIPFORMAT owner_link_format() { return RegisterClipboardFormat("OwnerLink"); }
 OLECLIPFORMAT object_link_format() { return RegisterClipboardFormat("ObjectLink"); }
 
+void end_release_window() {
+  State& s = state();
+  if (s.release_window && IsWindow(s.release_window)) DestroyWindow(s.release_window);
+  s.release_window = 0;
+  UnregisterClass("OleClientRelease", GetModuleHandle("OLECLI"));
+}
+
 OLESTATUS finish_later(ClientObject& o, OLESTATUS error) {
   o.release_error = error;
   if (error != OLE_OK) return error;

@@ -69,5 +69,8 @@ OLESTATUS connect(ClientObject& o, w16::ole::OpenHow how, const std::string& tem
 OLESTATUS fetch_data(ClientObject& o);
 void disconnect(ClientObject& o);
 void listen_once();
+// At the library's exit: the layer no longer calls it, and its release window goes.
+void stop_listening();
+void end_release_window();
 
 }  // namespace olecli

@@ -146,13 +146,23 @@ void gone(w16::ole::ConversationId conversation) {
   }
 }
 
+bool& listening() {
+  static bool on = false;
+  return on;
+}
+
 }  // namespace
 
 void listen_once() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (listening()) return;
+  listening() = true;
   w16::ole::set_client_side({nullptr, notice, gone});
+}
+
+void stop_listening() {
+  if (!listening()) return;
+  listening() = false;
+  w16::ole::set_client_side({});
 }
 
 OLESTATUS connect(ClientObject& o, OpenHow how, const std::string& template_name) {

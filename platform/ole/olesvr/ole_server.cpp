@@ -344,7 +344,21 @@ void listen_once() {
 
 using namespace olesvr;
 
-W16EXPORT int WEP(int) { return 1; }
+// The library goes: nothing of it stays published or reachable from the layer.
+W16EXPORT int WEP(int) {
+  for (auto& [h, s] : state().servers) w16::ole::withdraw(w16::ole::NameKind::class_name, s.class_name);
+  for (auto& [h, d] : state().documents) w16::ole::withdraw(w16::ole::NameKind::document, d.name);
+  for (auto& [id, h] : state().holders) {
+    w16::ole::hang_up(h->conversation);
+    delete h;
+  }
+  state().holders.clear();
+  state().servers.clear();
+  state().documents.clear();
+  if (state().side_set) w16::ole::set_server_side({});
+  state().side_set = false;
+  return 1;
+}
 
 W16EXPORT OLESTATUS OleRegisterServer(OLE_LPCSTR class_name, LPOLESERVER server, LHSERVER* out,
                                       HINSTANCE, OLE_SERVER_USE) {
