@@ -289,7 +289,7 @@ W16EXPORT OLESTATUS DOCSETHOSTNAMES(LPOLESERVERDOC doc, OLE_LPCSTR client, OLE_L
   ServerDocument* r = record_of(doc);
   if (!live(r)) return OLE_ERROR_GENERIC;
   ChartDocument& d = *r->document;
-  std::snprintf(d.own.name, sizeof d.own.name, "%0.25s in %0.25s", name ? name : "", client ? client : "");
+  std::snprintf(d.own.name, sizeof d.own.name, "%.25s in %.25s", name ? name : "", client ? client : "");
   set_window_text(d);
   return OLE_OK;
 }
