@@ -100,13 +100,7 @@ TEST_F(ChartServerTest, NativeAndPictureOfTheChart) {
     EXPECT_EQ(lock.bytes().size(), total + 30u * get_u16(lock.bytes(), CB_FACE_COUNT))
         << "the face records follow the block directly";
   }
-  // The chart's own entries measure and draw it from the Native data alone.
-  set_chart_width(native, 2880);
-  set_chart_height(native, 1440);
-  RECT bounds{};
-  EXPECT_EQ(OBJQUERYBOUNDS(native, &bounds), 0);
-  EXPECT_EQ(bounds.right, 5080);
-  EXPECT_EQ(bounds.bottom, -2540);
+  // The chart's own entries draw and measure it from the Native data alone.
   HDC screen = GetDC(0);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bm = CreateCompatibleBitmap(screen, 200, 100);
@@ -119,6 +113,12 @@ TEST_F(ChartServerTest, NativeAndPictureOfTheChart) {
   for (int y = 0; y < 100; y += 3)
     for (int x = 0; x < 200; x += 3) drawn += (GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF;
   EXPECT_GT(drawn, 20);
+  set_chart_width(native, 2880);
+  set_chart_height(native, 1440);
+  RECT bounds{};
+  EXPECT_EQ(OBJQUERYBOUNDS(native, &bounds), 0);
+  EXPECT_EQ(bounds.right, 5080);
+  EXPECT_EQ(bounds.bottom, -2540);
   // Data failing the check is refused, with nothing drawn.
   {
     LockedBlock lock(native);

@@ -309,9 +309,9 @@ W16EXPORT OLESTATUS DefCreateFromFile(OLE_LPCSTR protocol, LPOLECLIENT client, O
     free_object(o);
     return status;
   }
-  // The copy is embedded: the file's document is let go again, without telling the container.
+  // The copy is embedded: the file's document is let go again; the conversation goes with
+  // it, so no close of it reaches the container.
   o->document.clear();
-  o->quiet_close = true;
   disconnect(*o);
   *out = &o->base;
   return finish_later(*o, OLE_OK);

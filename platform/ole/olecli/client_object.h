@@ -29,7 +29,6 @@ struct ClientObject {
   // The connection to the server, while there is one.
   w16::ole::ConversationId conversation = 0;
   uint32_t holder = 0;
-  bool quiet_close = false;  // a connection made only to fetch data: its close is not reported
   // A call answered 1 is finishing: the object is busy until its OLE_RELEASE is delivered.
   bool busy = false;
   OLESTATUS release_error = OLE_OK;

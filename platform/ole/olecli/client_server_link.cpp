@@ -121,13 +121,10 @@ void notice(w16::ole::ConversationId conversation, const WireMessage& m) {
       if (!m.names.empty() && o->type == OT_LINK) o->document = m.names[0];
       tell(*o, OLE_RENAMED);
       break;
-    case OLE_CLOSED: {
-      bool quiet = o->quiet_close;
+    case OLE_CLOSED:
       let_go(*o);
-      o->quiet_close = false;
-      if (!quiet && by_id(id)) tell(*o, OLE_CLOSED);
+      if (by_id(id)) tell(*o, OLE_CLOSED);
       break;
-    }
     default:
       break;
   }
@@ -140,9 +137,7 @@ void gone(w16::ole::ConversationId conversation) {
     if (!o || o->conversation != conversation) continue;
     o->conversation = 0;
     o->holder = 0;
-    bool quiet = o->quiet_close;
-    o->quiet_close = false;
-    if (!quiet) tell(*o, OLE_CLOSED);
+    tell(*o, OLE_CLOSED);
   }
 }
 

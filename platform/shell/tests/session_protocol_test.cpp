@@ -118,6 +118,17 @@ TEST(SessionProtocol, OnlyTextAndNumbersCross) {
   for (const Case& c : cases) EXPECT_EQ(crossing_of(c.message, c.lParam), c.crossing) << c.message;
 }
 
+TEST(SessionProtocol, AProgramNamesItsOwnNumberMessages) {
+  constexpr UINT kServerState = WM_USER + 19;
+  EXPECT_EQ(crossing_of(kServerState, 5), Crossing::refused);
+  EXPECT_TRUE(w16_register_number_message(kServerState));
+  EXPECT_EQ(crossing_of(kServerState, 5), Crossing::number);
+  EXPECT_FALSE(w16_register_number_message(WM_PAINT)) << "the layer knows its own";
+  EXPECT_FALSE(w16_register_string_message(kServerState)) << "a message is one or the other";
+  ASSERT_TRUE(w16_register_string_message(WM_USER + 21));
+  EXPECT_FALSE(w16_register_number_message(WM_USER + 21));
+}
+
 TEST(SessionProtocol, AProgramNamesOnlyItsOwnMessagesAsStrings) {
   EXPECT_EQ(crossing_of(kCommandLineMessage + 1, LPARAM("x")), Crossing::refused);
   EXPECT_TRUE(w16_register_string_message(kCommandLineMessage + 1));
