@@ -33,6 +33,7 @@
 #include "record_entry.h"
 #include "report_commands.h"
 #include "report_designer.h"
+#include "report_print.h"
 #include "selection_commands.h"
 #include "rulers.h"
 #include "transfer_commands.h"
@@ -111,7 +112,11 @@ void layOutPanes(HWND window) {
   GetClientRect(window, &r);
   if (HWND entry = recordEntry().window) MoveWindow(entry, 0, 0, r.right, r.bottom, TRUE);
   if (HWND list = listView().listBox) MoveWindow(list, 0, 0, r.right, r.bottom, TRUE);
-  if (HWND definition = GetDlgItem(window, 1)) arrangeRulers(window, definition);  // rulers beside it
+  if (moduleState().report_mode == 8) {
+    if (HWND preview = GetDlgItem(window, 1)) MoveWindow(preview, 0, 0, r.right, r.bottom, TRUE);
+  } else if (HWND definition = GetDlgItem(window, 1)) {
+    arrangeRulers(window, definition);  // rulers beside it
+  }
   layOutReportDesign(window);
 }
 
@@ -711,6 +716,7 @@ void closeCommand() {
   if (!databaseOpen()) return;
   if (!saved()) return;
   if (reportDesignRuns() && !endReportDesignCommand(m.database_window)) return;
+  if (m.report_mode == 8) endReportPreview();
   closeDatabaseWindow();
   setStripBit(0, kBitEditRecords | kBitNew | kNavigationBits, false);
   setStripBit(1, kBitListView | kBitReport, false);
@@ -743,7 +749,7 @@ void editCommand(UINT message, bool marksChanged) {
 }
 
 void scrollCommand(UINT command) {
-  HWND target = recordEntry().window;
+  HWND target = moduleState().report_mode == 8 ? GetDlgItem(moduleState().database_window, 1) : recordEntry().window;
   if (!target && moduleState().define_mode) target = GetDlgItem(moduleState().database_window, 1);
   if (!target) return;
   switch (command) {
@@ -807,6 +813,15 @@ void runCommand(HWND window, UINT command, LPARAM lParam) {
       repaintStatus();
       break;
     case CMD_DELETE: deleteCommand(); break;
+    case CMD_PRINT:
+      if (databaseOpen() && _PRINTERSELECTED() && !m.define_mode && !m.report_mode) printCommand(window);
+      break;
+    case CMD_CLOSE_PREVIEW:
+      if (m.report_mode == 8) {
+        endReportPreview();
+        PostMessage(window, WM_COMMAND, CMD_REPORT_DIALOG, 0);
+      }
+      break;
     case CMD_CUT:
       if (entry) editCommand(WM_CUT, true);
       break;
@@ -990,6 +1005,7 @@ void setDatabaseTitle() {
   std::string title = m.title;
   if (m.define_mode) title = moduleText(IDS_DEFINITION_TITLE);
   else if (reportDesignRuns()) title = reportDesignTitle();
+  else if (m.report_mode == 8) title = moduleText(12) + " -- " + currentReportName();
   else if (databaseOpen() && m.file_name[0]) title = std::string(m.title) + "  (" + m.file_name + ")";
   SetWindowText(m.database_window, title.c_str());
 }
@@ -1108,6 +1124,8 @@ LRESULT DBWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       m.report_mode = 0;
       installRecordEntryHooks();
       readPageDefaults();
+      resetPrinterFont(m.printer_ic);
+      installReportOutput();
       autoload();
       return DefMDIChildProc(window, message, wParam, lParam);
     case WM_MDIACTIVATE:
@@ -1127,6 +1145,7 @@ LRESULT DBWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!IsIconic(window)) {
         // Back to the field the user was in, as after a dialog or another window.
         if (m.list_view && listView().listBox) SetFocus(listView().listBox);
+        else if (m.report_mode == 8 && GetDlgItem(window, 1)) SetFocus(GetDlgItem(window, 1));
         else if (recordEntryShown()) focusLastField();
         else if (HWND definition = GetDlgItem(window, 1)) SetFocus(definition);
         else if (HWND container = reportContainer()) SetFocus(container);

@@ -13,6 +13,7 @@
 #include "module_ids.h"
 #include "database_window.h"
 #include "module_state.h"
+#include "report_print.h"
 #include "window_procs.h"
 
 namespace {
@@ -131,6 +132,7 @@ LPARAM initModule(HINSTANCE frame_instance, ModuleInit* init) {
   g_module.module_index = init->module_index;
   g_module.frame_instance = frame_instance;
   g_module.dialog_base_units = GetDialogBaseUnits();
+  g_module.printer_ic = init->printer_ic;
   bindUtilitySettings();
 
   if (!loadModuleString(IDS_MODULE_CAPTION, g_module.caption) ||
@@ -225,7 +227,9 @@ LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wParam, LPARAM lParam) 
     case AM_QUERYCLOSE:
       return queryCloseDatabase() ? 1 : 0;
     case AM_PRINTERCHANGE:
-      return 0;  // the printer change handler comes with printing
+      g_module.printer_ic = HDC(wParam);
+      resetPrinterFont(g_module.printer_ic);
+      return 0;
     case AM_SAVEWINDOWS:
       if (lParam)
         reinterpret_cast<EnumWindowsCallbackProc>(lParam)(WORD(wParam), g_module.database_window, 0);

@@ -24,6 +24,7 @@ struct ModuleState {
   HWND palette = 0;
   WORD started = 0;  // nonzero while the module may hand its items to the frame
   DWORD help_context = 5000;
+  HDC printer_ic = 0;  // the frame's printer information context, borrowed
 
   // The selection-handle bitmap of the layout objects.
   HBITMAP handle_bitmap = 0;

@@ -12,6 +12,7 @@
 #include "module_ids.h"
 #include "module_state.h"
 #include "record_entry.h"
+#include "report_print.h"
 #include "window_procs.h"
 
 namespace {
@@ -45,6 +46,16 @@ std::vector<std::string> statusCells() {
     INDEXDESC* d = c.currentIndex ? indexDesc(c.currentIndex) : nullptr;
     if (d) cells.push_back("Index: " + fieldName(fieldDef(d->fieldNumber)));
     else cells.push_back(moduleText(15));
+  }
+  if (open && m.report_mode) {
+    cells.push_back(moduleText(13) + " " + currentReportName());
+    int page = 0, pages = 0;
+    if (m.report_mode == 8) previewPage(&page, &pages);
+    if (pages > 0) {
+      char text[64];
+      std::snprintf(text, sizeof text, moduleText(369).c_str(), page, pages);
+      cells.push_back(text);
+    }
   }
   return cells;
 }

@@ -24,3 +24,5 @@ W16EXPORT BOOL DBMRGMATCHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARA
 W16EXPORT BOOL DOYESNOCANCELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The Define List View dialog.
 W16EXPORT BOOL DEFINELISTORDERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The Print dialog of reports, the list and the current record.
+W16EXPORT BOOL PRINTREPORTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
