@@ -76,7 +76,9 @@ bool columnText(const CompiledColumn& cc, std::string* text, double* number, boo
         *isNumber = true;
         *number = value;
       }
-      *text = type == kTypeDate && value == 0 ? std::string() : formatted(value, col->format, col->width);
+      // A footer column's value is formatted once, as its sum.
+      if (col->footer) text->clear();
+      else *text = type == kTypeDate && value == 0 ? std::string() : formatted(value, col->format, col->width);
       return true;
     }
     case kTypeLogical: {
@@ -91,7 +93,7 @@ bool columnText(const CompiledColumn& cc, std::string* text, double* number, boo
   }
 }
 
-RECT shifted(const RECT& r, int dx, int dy) {
+RECT shifted(RECT r, int dx, int dy) {
   return RECT{int16_t(r.left + dx), int16_t(r.top + dy), int16_t(r.right + dx), int16_t(r.bottom + dy)};
 }
 
@@ -191,7 +193,7 @@ int planReportPages(HDC dc) {
   // The body: the body columns and the texts that are neither header nor footer texts.
   bool any = false;
   RECT box{};
-  auto take = [&](const RECT& rect) {
+  auto take = [&](RECT rect) {
     if (!any) box = rect;
     box.left = std::min(box.left, rect.left);
     box.top = std::min(box.top, rect.top);

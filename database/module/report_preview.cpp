@@ -72,7 +72,9 @@ void setScrollBars() {
   const int64_t lines = (maxTop() + lineTwips() - 1) / lineTwips();
   p.scale = int(lines / kScrollLimit + 1);
   SetScrollRange(p.window, SB_VERT, 0, int(lines / p.scale), FALSE);
-  SetScrollPos(p.window, SB_VERT, int(p.top / lineTwips() / p.scale), TRUE);
+  // At the end the thumb is at the end, however the scale rounds.
+  const int range = int(lines / p.scale);
+  SetScrollPos(p.window, SB_VERT, p.top >= maxTop() ? range : int(p.top / lineTwips() / p.scale), TRUE);
   const int columns = (maxLeft() + pageJob().charWidth - 1) / std::max(1, pageJob().charWidth);
   SetScrollRange(p.window, SB_HORZ, 0, std::min(columns, kScrollLimit), FALSE);
   SetScrollPos(p.window, SB_HORZ, p.left / std::max(1, pageJob().charWidth), TRUE);
@@ -151,7 +153,7 @@ void paint(HWND window) {
   const int pageRight = pageLeft + px(g.width, p.dpiX);
   // The workspace colour everywhere but on the pages.
   FillRect(dc, &client, workspace);
-  HPEN edge = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+  HBRUSH black = HBRUSH(GetStockObject(BLACK_BRUSH));
   HPEN margin = CreatePen(PS_DOT, 1, kMarginColour);
   for (int32_t page = p.topPage; page < pageCount(); ++page) {
     const int top = px(page * pageSpan() - p.top, p.dpiY);
@@ -166,11 +168,13 @@ void paint(HWND window) {
     MoveTo(dc, marginRight, top), LineTo(dc, marginRight, bottom);
     MoveTo(dc, pageLeft, marginTop), LineTo(dc, pageRight, marginTop);
     MoveTo(dc, pageLeft, marginBottom), LineTo(dc, pageRight, marginBottom);
-    SelectObject(dc, edge);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, pageLeft, top, pageRight + 1, bottom + 1);
-    SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
+    // The edges: two pixels wide, inside the page.
+    const RECT edges[] = {{int16_t(pageLeft), int16_t(top), int16_t(pageLeft + 2), int16_t(bottom)},
+                          {int16_t(pageRight - 2), int16_t(top), int16_t(pageRight), int16_t(bottom)},
+                          {int16_t(pageLeft), int16_t(top), int16_t(pageRight), int16_t(top + 2)},
+                          {int16_t(pageLeft), int16_t(bottom - 2), int16_t(pageRight), int16_t(bottom)}};
+    for (const RECT& e : edges) FillRect(dc, &e, black);
 
     // The page's texts, in twips from its corner.
     const int saved = SaveDC(dc);
@@ -183,7 +187,6 @@ void paint(HWND window) {
     drawPageItems(dc, &clip, 0, 0);
     RestoreDC(dc, saved);
   }
-  DeleteObject(edge);
   DeleteObject(margin);
   DeleteObject(workspace);
   EndPaint(window, &ps);

@@ -199,7 +199,7 @@ std::string currentReportName() {
   return name;
 }
 
-BOOL PRINTREPORTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+BOOL PRINTREPORTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   ModuleState& m = moduleState();
   switch (message) {
     case WM_INITDIALOG: {
@@ -226,7 +226,7 @@ BOOL PRINTREPORTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           choosePrintButton(dialog, LOWORD(wParam));
           return TRUE;
         case IDC_PRINT_REPORTS:
-          if (HIWORD(wParam) == LBN_SELCHANGE || HIWORD(wParam) == LBN_DBLCLK) {
+          if (HIWORD(lParam) == LBN_SELCHANGE || HIWORD(lParam) == LBN_DBLCLK) {
             const LRESULT at = SendDlgItemMessage(dialog, IDC_PRINT_REPORTS, LB_GETCURSEL, 0, 0);
             if (at >= 0) g_dialog_report = int(at);
           }
