@@ -15,6 +15,7 @@
 
 #include "db_lifecycle.h"
 #include "list_lines.h"
+#include "list_view.h"
 #include "list_view_file.h"
 #include "module_boxes.h"
 #include "module_state.h"
@@ -271,7 +272,10 @@ int printReport(HWND owner) {
   const uint32_t remembered = c->currentRecord;
   startPageJob(mode, false);
   if (!paperFits()) return 1;
-  std::vector<uint32_t> records = mode == kPrintList ? listSelection() : reportSelection();
+  // The list view shown prints its own list; otherwise the list's criteria choose.
+  std::vector<uint32_t> records = mode != kPrintList        ? reportSelection()
+                                  : moduleState().list_view ? listView().records
+                                                            : listSelection();
   uint8_t removed = 0;
   if (records.empty()) {
     moduleError(305);
@@ -352,6 +356,7 @@ void printCommand(HWND window) {
   }
   if (!saveIfChanged()) return;
   const int16_t index = c->currentIndex;
+  if (m.list_view) selectListItem();  // the current record is the list's selected one
   m.report_mode = 8;
   if (runPrintDialog(window) == 1) printReport(window);
   m.report_mode = 0;

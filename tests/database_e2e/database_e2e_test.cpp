@@ -838,6 +838,72 @@ t.close()
             "Ann|10.00\nBob|99.50\nJ\xC3\xBCrgen|5.00\nCarter|0.00\n");
 }
 
+// Print (Ctrl+P) in the running suite: the list and the current record on the PDF printer,
+// their texts as python3-dbf reads the table.
+TEST_F(DatabaseEndToEnd, PrintTheListAndTheCurrentRecord) {
+  setenv("HOME", std::getenv("W16_HOME"), 1);
+  WriteProfileString("devices", "Kaveldor PDF Printer", "KVPDF,FILE:");
+  WriteProfileString("windows", "device", "Kaveldor PDF Printer,KVPDF,FILE:");
+  const std::string pdf = std::string(std::getenv("W16_HOME")) + "/Database.pdf";
+  // Sixty people made with the core: names N01 to N60 in reverse order, amounts 1 to 60.
+  definePeople();
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+  DBCONTEXT& c = dbContext();
+  for (int i = 1; i <= 60; ++i) {
+    std::memset(recordBuffer(&c), ' ', c.recordLength);
+    char name[8], amount[12];
+    std::snprintf(name, sizeof name, "N%02d", 61 - i);
+    std::snprintf(amount, sizeof amount, "%8.2f", double(i));
+    std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, name, std::strlen(name));
+    std::memcpy(recordBuffer(&c) + findFieldByName("AMOUNT")->recordOffset, amount, 8);
+    std::memcpy(recordBuffer(&c) + findFieldByName("MEMBER")->recordOffset, "T", 1);
+    ASSERT_EQ(writeRecord(&c, 1), 0);
+  }
+  closeDatabase(&c);
+  discardContext();
+
+  startFrame();
+  ASSERT_NE(openModule(), 0);
+  openPeople();
+  // What python3-dbf reads: the names in table order.
+  const std::string read = records();
+  ASSERT_NE(read.find("dbf|0|N60|1.0|"), std::string::npos) << read;
+
+  // Ctrl+P with the record entry shown offers Current Record; List is chosen.
+  bool recordChecked = false;
+  g_answers.dialogs.push_back([&](HWND d) {
+    recordChecked = IsDlgButtonChecked(d, 103) != 0;
+    w16_host_key('L', W16_MOD_ALT);
+    w16_host_key(VK_RETURN, 0);
+  });
+  key('P', W16_MOD_CTRL);
+  EXPECT_TRUE(recordChecked);
+  ASSERT_TRUE(fs::exists(pdf));
+  std::string text = run("pdftotext -layout '" + pdf + "' -");
+  EXPECT_NE(text.find("NAME"), std::string::npos) << text;
+  // The list runs in the current index's order (none: record order), every record once.
+  for (int i = 1; i <= 60; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "N%02d", i);
+    EXPECT_NE(text.find(name), std::string::npos) << name;
+  }
+  EXPECT_LT(text.find("N60"), text.find("N01"));
+
+  // The current record alone, with the default report: the first record.
+  fs::remove(pdf);
+  g_answers.dialogs.push_back([&](HWND d) {
+    w16_host_key('C', W16_MOD_ALT);
+    w16_host_key(VK_RETURN, 0);
+  });
+  key('P', W16_MOD_CTRL);
+  ASSERT_TRUE(fs::exists(pdf));
+  text = run("pdftotext -layout '" + pdf + "' -");
+  EXPECT_NE(text.find("N60"), std::string::npos) << text;
+  EXPECT_EQ(text.find("N59"), std::string::npos) << text;
+  EXPECT_NE(run("pdfinfo '" + pdf + "'").find("Pages:           1"), std::string::npos);
+}
+
 }  // namespace
 
 // A .KDF on the command line opens it; Alter adding a field keeps every record and its
