@@ -108,8 +108,14 @@ BENCHMARK(BM_PreviewPage)->Name("preview/one page of 60 records")->Unit(benchmar
 // The texts of every page, laid out once; the peer draws them without evaluating.
 std::vector<std::vector<PageItem>> g_prepared;
 
+// The peer's font: the report's, made as the page callback makes it.
+HLOCAL g_peer_faces = 0;
+int16_t g_peer_face_count = 0;
+FontSpec g_peer_spec{0, 10, 0};
+
 int drawPrepared(int page, HDC dc, BANDINFOSTRUCT*, int, int) {
   const std::vector<PageItem>& items = g_prepared[size_t(page)];
+  _MAKEPRINTERFONT(g_peer_faces, g_peer_face_count, dc, &g_peer_spec, nullptr);
   for (const PageItem& item : items) {
     SetTextAlign(dc, item.align);
     const int x = item.align == TA_CENTER ? (item.rect.left + item.rect.right) / 2
@@ -138,6 +144,8 @@ void BM_PrintHundredPages(benchmark::State& state) {
     DeleteObject(font);
   }
   DeleteDC(ic);
+  g_peer_faces = _CREATEFACES(0, &g_peer_face_count);
+  g_peer_spec.face = BYTE(_ADDFACE(&g_peer_faces, &g_peer_face_count, "Arial", VARIABLE_PITCH | FF_SWISS, 0));
   kvbench::PairedTiming timing;
   printMode() = kPrintReport;
   int pages = 0;
@@ -157,6 +165,15 @@ void BM_PrintHundredPages(benchmark::State& state) {
   }
   state.counters["pages"] = pages;
   timing.report(state, "prepared_texts");
+  // The report's own document, counted by pdfinfo.
+  std::filesystem::remove(pdf);
+  printReport(0);
+  if (FILE* p = popen(("pdfinfo '" + pdf + "' | grep Pages").c_str(), "r")) {
+    char line[128] = {};
+    if (std::fgets(line, sizeof line, p)) state.counters["pdf_pages"] = std::atof(line + 6);
+    pclose(p);
+  }
+  _DESTROYFACES(g_peer_faces);
 }
 BENCHMARK(BM_PrintHundredPages)->Name("print/100-page report")->Unit(benchmark::kMillisecond)->Iterations(3);
 
