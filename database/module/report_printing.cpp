@@ -365,6 +365,8 @@ void printCommand(HWND window) {
 }
 
 void resetPrinterFont(HDC ic) {
+  PrinterContext own;
+  if (!ic) ic = own.dc;
   if (g_fonts.faces) _DESTROYFACES(g_fonts.faces);
   g_fonts = ReportFonts{};
   g_fonts.faces = _CREATEFACES(0, &g_fonts.count);
