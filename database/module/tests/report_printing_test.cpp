@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
 #include <numeric>
 #include <string>
 
@@ -29,6 +32,17 @@ std::string run(const std::string& command) {
   }
   return out;
 }
+
+// The ages of the table as python3-dbf reads it: the sum of each page's records (54 a
+// page) and of all, as the report's footers must show them.
+const char kPageSums[] = R"(
+import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open()
+ages = [int(r.age) for r in t]
+t.close()
+print(sum(ages[:54]), sum(ages[54:]) and sum(ages))
+)";
 
 // The x of the first word's box that holds text, from pdftotext -bbox.
 double wordX(const std::string& words, const std::string& word, const char* edge = "xMin") {
@@ -102,9 +116,25 @@ TEST_F(ReportPrinting, TitlePageRecordsSumsAndTotal) {
   EXPECT_NE(p[1].find("P01"), std::string::npos);
   EXPECT_NE(p[1].find("P54"), std::string::npos);
   EXPECT_EQ(p[1].find("P55"), std::string::npos);
-  EXPECT_NE(p[1].find("1485"), std::string::npos) << "1 + ... + 54";
+  // The sums as python3-dbf reads the table.
+  ASSERT_EQ(flushTable(&c), 0);
+  const std::string script = std::string(std::getenv("W16_HOME")) + "/sums.py";
+  std::ofstream(script) << kPageSums;
+  // The table on the host: drive C: is the layer home's drive_c, names in any case.
+  std::string table;
+  const std::string folderName = folder.path.substr(3, folder.path.size() - 4);  // "C:\DBTn\"
+  for (const auto& d : fs::directory_iterator(std::string(std::getenv("W16_HOME")) + "/drive_c"))
+    if (strcasecmp(d.path().filename().c_str(), folderName.c_str()) == 0)
+      for (const auto& e : fs::directory_iterator(d.path()))
+        if (strcasecmp(e.path().filename().c_str(), "PEOPLE.DBF") == 0) table = e.path().string();
+  ASSERT_FALSE(table.empty());
+  std::string pageSum, total;
+  std::istringstream(run("/usr/bin/python3 " + script + " " + table)) >> pageSum >> total;
+  ASSERT_EQ(pageSum, "1485");
+  EXPECT_NE(p[1].find(pageSum), std::string::npos) << "the first page's ages";
   EXPECT_NE(p[2].find("P60"), std::string::npos);
-  EXPECT_NE(p[2].find("1830"), std::string::npos) << "1 + ... + 60";
+  EXPECT_NE(p[2].find(total), std::string::npos) << "every age, on the last page";
+  EXPECT_EQ(total, "1830");
   // Page numbers from the first page of records.
   const auto lastLine = [](const std::string& page) {
     std::string t = page.substr(0, page.find_last_not_of(" \n") + 1);
@@ -286,6 +316,25 @@ TEST_F(ReportPrinting, ThePrintDialog) {
   EXPECT_TRUE(listEnabled);
   EXPECT_EQ(printMode(), kPrintReport);
   EXPECT_EQ(c.currentReport, 2);
+}
+
+TEST_F(ReportPrinting, AListWiderThanThePageIsAskedAbout) {
+  people(3);
+  // The default report's page: 3 inches wide with half-inch margins, too narrow for the
+  // list line " rec# | NAME       | AGE | BORN     | NOTES      |".
+  REPORTDEF& r = c.report;
+  r.pageWidth = 4320;
+  ASSERT_EQ(writeReportDef(&c, &r, 0), 0);
+  letter();
+  boxAnswers() = {IDCANCEL};
+  EXPECT_EQ(print(kPrintList), 1);
+  EXPECT_TRUE(shown("will not fit on printed page"));
+  EXPECT_FALSE(fs::exists(pdf));
+  boxTexts().clear();
+  boxAnswers() = {IDOK};
+  EXPECT_EQ(print(kPrintList), 0);
+  EXPECT_TRUE(shown("will not fit on printed page"));
+  EXPECT_TRUE(fs::exists(pdf));
 }
 
 }  // namespace
