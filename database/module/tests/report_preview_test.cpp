@@ -4,11 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "db_lifecycle.h"
 #include "module_ids.h"
 #include "report_fixture.h"
 #include "window_procs.h"
 
 using namespace report_test;
+
+// The status strip's cells, as the status window paints them.
+std::vector<std::string> statusCells();
 
 namespace {
 
@@ -153,6 +161,28 @@ TEST_F(ReportPreview, NoRecordSelectedLeavesItEmpty) {
   open();
   EXPECT_TRUE(shown("No Records Meet Current Selection Criteria."));
   EXPECT_EQ(pages(), 0);
+}
+
+TEST_F(ReportPreview, TheStatusShowsTheReportAndThePage) {
+  people(60);
+  column("NAME", 0, 0, 10, rectOf(0, 0, 1440, 240));
+  text("Names", rectOf(0, 0, 1440, 240), 1);
+  open();
+  databaseOpen() = true;
+  moduleState().report_mode = 8;
+  std::vector<std::string> cells = statusCells();
+  EXPECT_NE(std::find(cells.begin(), cells.end(), "Current Report: Default"), cells.end()) << testing::PrintToString(cells);
+  EXPECT_NE(std::find(cells.begin(), cells.end(), "Page: 1  of  2"), cells.end()) << testing::PrintToString(cells);
+  for (int i = 0; i < 6 && page() < 2; ++i) key(VK_NEXT);
+  cells = statusCells();
+  EXPECT_NE(std::find(cells.begin(), cells.end(), "Page: 2  of  2"), cells.end()) << testing::PrintToString(cells);
+  // A named report shows its name.
+  c.reports = 1;
+  std::snprintf(c.reportNames[0], kReportNameBytes, "Sales");
+  c.currentReport = 1;
+  cells = statusCells();
+  EXPECT_NE(std::find(cells.begin(), cells.end(), "Current Report: Sales"), cells.end()) << testing::PrintToString(cells);
+  databaseOpen() = false;
 }
 
 }  // namespace
