@@ -89,7 +89,7 @@ struct ReportFixture : SampleDatabase {
   // People "P01" to "Pnn" aged 1 to n.
   void people(int n) {
     for (int i = 1; i <= n; ++i) {
-      char name[8];
+      char name[16];
       std::snprintf(name, sizeof name, "P%02d", i);
       append({name, i, "19600101"});
     }
