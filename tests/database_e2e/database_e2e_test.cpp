@@ -852,7 +852,7 @@ TEST_F(DatabaseEndToEnd, PrintTheListAndTheCurrentRecord) {
   DBCONTEXT& c = dbContext();
   for (int i = 1; i <= 60; ++i) {
     std::memset(recordBuffer(&c), ' ', c.recordLength);
-    char name[8], amount[12];
+    char name[16], amount[24];
     std::snprintf(name, sizeof name, "N%02d", 61 - i);
     std::snprintf(amount, sizeof amount, "%8.2f", double(i));
     std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, name, std::strlen(name));
@@ -884,7 +884,7 @@ TEST_F(DatabaseEndToEnd, PrintTheListAndTheCurrentRecord) {
   EXPECT_NE(text.find("NAME"), std::string::npos) << text;
   // The list runs in the current index's order (none: record order), every record once.
   for (int i = 1; i <= 60; ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "N%02d", i);
     EXPECT_NE(text.find(name), std::string::npos) << name;
   }
@@ -892,7 +892,7 @@ TEST_F(DatabaseEndToEnd, PrintTheListAndTheCurrentRecord) {
 
   // The current record alone, with the default report: the first record.
   fs::remove(pdf);
-  g_answers.dialogs.push_back([&](HWND d) {
+  g_answers.dialogs.push_back([&](HWND) {
     w16_host_key('C', W16_MOD_ALT);
     w16_host_key(VK_RETURN, 0);
   });
