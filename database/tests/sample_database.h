@@ -66,7 +66,7 @@ struct SampleDatabase : testing::Test {
     std::memcpy(at, value.data(), std::min<size_t>(value.size(), d->width));
   }
   void setAge(int age) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%3d", age);
     setField("AGE", text);
   }
