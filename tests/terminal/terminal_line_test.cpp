@@ -8,6 +8,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -251,6 +252,69 @@ TEST_F(TerminalLine, ABreakLastsFourTicks) {
   const DWORD held = far_end_.arrivals[0].first - start;
   EXPECT_GE(held, 300u) << "held for the break";
   EXPECT_LE(held, 500u) << "and no longer than four ticks";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace terminal_tests;
+
+class TerminalTextCancel : public TerminalLine {};
+
+// The CANCEL strip ends a plain text send after the line being sent and a receive at once;
+// the receive keeps what came, as its normal end does.
+TEST_F(TerminalTextCancel, TheCancelStripEndsAPlainTextTransferEachWay) {
+  openAndConnect();
+  answers_.push_back([](HWND box) {
+    SetDlgItemText(box, IDC_LINE_DELAY, "2");
+    SendMessage(box, WM_COMMAND, IDOK, 0);
+  });
+  SendMessage(terminal(), WM_COMMAND, CMD_TRANSFER_PREFERENCES, 0);
+  {
+    std::ofstream out(drive_c() / "many.txt", std::ios::binary);
+    for (int i = 0; i < 100; ++i) out << "line " << i << "\r\n";
+  }
+  // Ten lines in (two seconds at a fifth of a second a line), the strip's CANCEL.
+  struct Later {
+    static void onClock(DWORD now, DWORD ms, void* data) {
+      auto* self = static_cast<Later*>(data);
+      FarEnd::onClock(now, ms, &self->far);
+      if (!self->sent && now - self->start >= 2000) {
+        self->sent = true;
+        PostMessage(frame::state().modules.entries[kTerminal].window, WM_COMMAND, CMD_ABORT, 0);
+      }
+    }
+    FarEnd& far;
+    DWORD start;
+    bool sent = false;
+  } later{far_end_, GetTickCount()};
+  w16_host_on_clock(Later::onClock, &later);
+  answers_.push_back(chooseProtocol(101));
+  answers_.push_back(nameTheFile("C:\\MANY.TXT"));
+  frameInput([] { w16_host_key(VK_PRIOR, W16_MOD_CTRL); });
+  run(5);
+  std::string got;
+  for (const auto& [time, bytes] : far_end_.arrivals) got += bytes;
+  const size_t lines = size_t(std::count(got.begin(), got.end(), '\n'));
+  EXPECT_GE(lines, 5u);
+  EXPECT_LE(lines, 15u) << "the send stopped at the cancel";
+  EXPECT_EQ(got.back(), '\r') << "after a whole line (a line ends at its CR)";
+  EXPECT_EQ(GetWindow(screen(), GW_HWNDNEXT), HWND(0)) << "the pane is gone";
+  EXPECT_NE(stripItem(CMD_ECHO), HWND(0));
+
+  // A receive: what came before the cancel stays in its file.
+  far_end_.to_send = "first part of the text\r\n";
+  far_end_.sent = 0;
+  later.start = GetTickCount();
+  later.sent = false;
+  answers_.push_back(chooseProtocol(101));
+  answers_.push_back(nameTheFile("C:\\PART.TXT"));
+  frameInput([] { w16_host_key(VK_NEXT, W16_MOD_CTRL); });
+  run(3);
+  EXPECT_EQ(readFile(inFolder(drive_c(), "part.txt")), "first part of the text\r\n");
+  EXPECT_EQ(GetWindow(screen(), GW_HWNDNEXT), HWND(0));
+  w16_host_on_clock(nullptr, nullptr);
 }
 
 }  // namespace
