@@ -904,6 +904,61 @@ TEST_F(DatabaseEndToEnd, PrintTheListAndTheCurrentRecord) {
   EXPECT_NE(run("pdfinfo '" + pdf + "'").find("Pages:           1"), std::string::npos);
 }
 
+// The Report dialog's View and Print (Alt+Shift+R) in the running suite: the preview of the
+// default report with its title, paged by keys and closed by Escape back to the dialog;
+// Print writes the report, whose names python3-dbf reads in the table.
+TEST_F(DatabaseEndToEnd, ViewAndPrintTheDefaultReport) {
+  setenv("HOME", std::getenv("W16_HOME"), 1);
+  WriteProfileString("devices", "Kaveldor PDF Printer", "KVPDF,FILE:");
+  WriteProfileString("windows", "device", "Kaveldor PDF Printer,KVPDF,FILE:");
+  const std::string pdf = std::string(std::getenv("W16_HOME")) + "/Database.pdf";
+  definePeople();
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+  DBCONTEXT& c = dbContext();
+  for (int i = 1; i <= 60; ++i) {
+    std::memset(recordBuffer(&c), ' ', c.recordLength);
+    char name[16];
+    std::snprintf(name, sizeof name, "R%02d", i);
+    std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, name, std::strlen(name));
+    ASSERT_EQ(writeRecord(&c, 1), 0);
+  }
+  closeDatabase(&c);
+  discardContext();
+
+  startFrame();
+  HWND window = openModule();
+  ASSERT_NE(window, 0);
+  openPeople();
+  g_answers.dialogs.push_back([](HWND) { w16_host_key('V', W16_MOD_ALT); });
+  key('R', W16_MOD_ALT | W16_MOD_SHIFT);
+  char title[80] = {};
+  GetWindowText(window, title, sizeof title);
+  EXPECT_STREQ(title, "View Report -- Default");
+  HWND preview = GetDlgItem(window, 1);
+  ASSERT_NE(preview, 0);
+  char kind[16] = {};
+  GetClassName(preview, kind, sizeof kind);
+  EXPECT_STREQ(kind, "dbviewwin");
+  const int before = GetScrollPos(preview, SB_VERT);
+  key(VK_NEXT);
+  EXPECT_GT(GetScrollPos(preview, SB_VERT), before);
+  // Escape closes it and the Report dialog comes back: Print there, then Cancel.
+  g_answers.dialogs.push_back([](HWND) { w16_host_key('P', W16_MOD_ALT); });
+  g_answers.dialogs.push_back([](HWND) { w16_host_key(VK_ESCAPE, 0); });
+  key(VK_ESCAPE);
+  GetWindowText(window, title, sizeof title);
+  EXPECT_STREQ(title, "Database  (PEOPLE.KDF)");
+  EXPECT_FALSE(IsWindow(preview));
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string text = run("pdftotext -layout '" + pdf + "' -");
+  const std::string read = records();
+  for (const char* name : {"R01", "R30", "R60"}) {
+    EXPECT_NE(read.find(std::string("|") + name + "|"), std::string::npos) << name;
+    EXPECT_NE(text.find(name), std::string::npos) << name;
+  }
+}
+
 }  // namespace
 
 // A .KDF on the command line opens it; Alter adding a field keeps every record and its
