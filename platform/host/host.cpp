@@ -3,7 +3,7 @@
 #include <w16/winuser.h>
 
 #include "gdi/gdi_internal.h"
-#include "host/host_backend.h"
+#include "user/host_backend.h"
 #include "host/host_settings.h"
 #include "kernel/codepage.h"
 #include "user/input.h"

@@ -3,7 +3,7 @@
 
 #include <w16/host.h>
 
-#include "host/host_backend.h"
+#include "user/host_backend.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include <w16/kernel_misc.h>
 
-#include "host/host_backend.h"
+#include "user/host_backend.h"
 
 #include <time.h>
 

@@ -3,7 +3,7 @@
 // the SDL host, CF_TEXT is exchanged with the host's clipboard.
 #include <w16/windows.h>
 
-#include "host/host_backend.h"
+#include "user/host_backend.h"
 #include "user/clipboard_session.h"
 #include "kernel/codepage.h"
 

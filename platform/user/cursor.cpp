@@ -5,7 +5,7 @@
 #include <w16/kernel_resource.h>
 
 #include "gdi/gdi_internal.h"
-#include "host/host_backend.h"
+#include "user/host_backend.h"
 #include "kernel/handle_table.h"
 #include "kernel/resource_access.h"
 #include "user/cursor.h"

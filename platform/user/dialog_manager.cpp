@@ -2,7 +2,7 @@
 // interface of IsDialogMessage and the dialog item helpers.
 #include "user/dialog_internal.h"
 
-#include "host/host_backend.h"
+#include "user/host_backend.h"
 #include "kernel/resource_access.h"
 #include "user/controls/control_common.h"
 #include "user/controls/control_messages.h"

@@ -1,7 +1,7 @@
 #include <w16/host.h>
 #include <w16/winuser.h>
 
-#include "host/host_backend.h"
+#include "user/host_backend.h"
 
 namespace {
 int g_beeps = 0;

@@ -6,7 +6,7 @@
 // backlog). With nothing to give, GetMessage shows the screen and lets the host wait.
 #include <w16/winuser.h>
 
-#include "host/host_backend.h"
+#include "user/host_backend.h"
 #include "shell/session.h"
 #include "user/caret.h"
 #include "user/hooks.h"

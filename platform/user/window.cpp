@@ -2,7 +2,7 @@
 #include <w16/kernel_text.h>
 #include <w16/winuser.h>
 
-#include "host/host_backend.h"
+#include "user/host_backend.h"
 #include "shell/session.h"
 #include "kernel/handle_table.h"
 #include "user/activation.h"

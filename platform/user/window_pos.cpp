@@ -9,7 +9,7 @@
 #include "user/painting.h"
 #include "user/screen.h"
 #include "user/window.h"
-#include "host/host_backend.h"
+#include "user/host_backend.h"
 #include "user/window_pos.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // What the window manager asks of the host: events, waiting, the clock, showing the
-// screen. The host is chosen at first use (W16_HOST, else SDL when a display is present).
+// screen. The window manager owns this interface and host/ implements it. The host is
+// chosen at first use (W16_HOST, else SDL when a display is present).
 #pragma once
 
 #include <w16/wintypes.h>
