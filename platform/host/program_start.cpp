@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "codepage.h"
 #include "host/session_pump.h"
-#include "dos_path.h"
+#include "kernel/codepage.h"
+#include "kernel/dos_path.h"
 #include "kernel/library_loading.h"
 
 namespace {
