@@ -6,6 +6,7 @@
 #include "user/host_backend.h"
 #include "host/host_settings.h"
 #include "kernel/codepage.h"
+#include "kernel/host_clock.h"
 #include "user/input.h"
 #include "user/message_queue.h"
 #include "user/screen.h"
@@ -63,6 +64,8 @@ W16HostKind choose(W16HostKind kind) {
   return W16_HOST_AUTO;
 }
 
+DWORD host_now() { return backend().now(); }
+
 bool start(W16HostKind wanted) {
   HostState& s = state();
   if (!s.configured) {
@@ -86,6 +89,7 @@ bool start(W16HostKind wanted) {
   }
   s.backend = std::move(b);
   s.kind = kind;
+  kernel::set_host_clock(host_now);
   apply_screen(s.settings);
   return true;
 }
@@ -100,6 +104,7 @@ Backend& backend() {
       fprintf(stderr, "w16: the screen could not be opened; running without one\n");
       s.backend = make_headless_backend();
       s.kind = W16_HOST_HEADLESS;
+      kernel::set_host_clock(host_now);
       apply_screen(s.settings);
     }
     s.starting = false;

@@ -1,14 +1,19 @@
 #include <w16/kernel_misc.h>
 
-#include "user/host_backend.h"
+#include "kernel/host_clock.h"
 
 #include <time.h>
 
-// The host's clock once a host runs, so that under the headless host's own clock the
-// tick count and the timers agree; the monotonic clock before (a program without a
-// screen never starts a host for it).
+namespace {
+
+w16::kernel::HostClock g_host_clock = nullptr;
+
+}  // namespace
+
+void w16::kernel::set_host_clock(HostClock clock) { g_host_clock = clock; }
+
 W16API DWORD GetTickCount(void) {
-  if (w16::host::started()) return w16::host::backend().now();
+  if (g_host_clock) return g_host_clock();
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return DWORD(uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000);
