@@ -7,7 +7,7 @@
 #include <w16/winuser.h>
 
 #include "user/host_backend.h"
-#include "shell/session.h"
+#include "user/remote_windows.h"
 #include "user/caret.h"
 #include "user/hooks.h"
 #include "user/input.h"
@@ -242,7 +242,7 @@ using namespace w16::user;
 using w16::user::Window;
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (w16::session::is_proxy(hwnd)) return w16::session::send_remote(hwnd, msg, wParam, lParam);
+  if (is_remote(hwnd)) return remote_windows().send(hwnd, msg, wParam, lParam);
   if (hwnd == 0xFFFF) {
     std::vector<HWND> tops = desktop_window()->children;
     for (HWND h : tops) send(h, msg, wParam, lParam);
@@ -254,7 +254,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (w16::session::is_proxy(hwnd)) return w16::session::post_remote(hwnd, msg, wParam, lParam);
+  if (is_remote(hwnd)) return remote_windows().post(hwnd, msg, wParam, lParam);
   if (hwnd == 0xFFFF) {
     for (HWND h : desktop_window()->children) queue().posted.push_back(make(h, msg, wParam, lParam));
     return TRUE;

@@ -3,7 +3,7 @@
 #include <w16/winuser.h>
 
 #include "user/host_backend.h"
-#include "shell/session.h"
+#include "user/remote_windows.h"
 #include "kernel/handle_table.h"
 #include "user/activation.h"
 #include "user/caret.h"
@@ -267,7 +267,12 @@ void destroy_tree(HWND hwnd) {
   free_window(hwnd);
 }
 
+RemoteWindows g_remote;  // constant-initialised: the session may fill it from its own start
+
 }  // namespace
+
+void set_remote_windows(const RemoteWindows& remote) { g_remote = remote; }
+const RemoteWindows& remote_windows() { return g_remote; }
 
 }  // namespace w16::user
 
@@ -430,7 +435,7 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL IsWindow(HWND hwnd) {
-  if (w16::session::is_proxy(hwnd)) return w16::session::remote_is_window(hwnd);
+  if (w16::user::is_remote(hwnd)) return w16::user::remote_windows().is_window(hwnd);
   return find_window(hwnd) != nullptr;
 }
 
@@ -578,7 +583,8 @@ HWND FindWindow(LPCSTR className, LPCSTR title) {
     return h;
   }
   // Not in this process: the same user's other processes, through the session.
-  return w16::session::find_remote_window(className, title);
+  const w16::user::RemoteWindows& remote = w16::user::remote_windows();
+  return remote.find ? remote.find(className, title) : 0;
 }
 
 // ---- Window words and longs -------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include <w16/winuser.h>
 
 #include "user/activation.h"
-#include "shell/session.h"
+#include "user/remote_windows.h"
 #include "user/menu_hooks.h"
 #include "user/nonclient.h"
 #include "user/painting.h"
@@ -297,8 +297,8 @@ void MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
 }
 
 void BringWindowToTop(HWND hwnd) {
-  if (w16::session::is_proxy(hwnd)) {
-    w16::session::bring_remote_to_top(hwnd);
+  if (w16::user::is_remote(hwnd)) {
+    w16::user::remote_windows().bring_to_top(hwnd);
     return;
   }
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
