@@ -32,8 +32,18 @@ struct PrinterState {
   ~PrinterState();
 };
 
-// The printer's own dialog for a "FILE:" job's output file; false when cancelled.
-bool ask_output_file(const char* document, std::string& path);
+// The printer's own questions and failure messages, asked through the window manager: the
+// layer above GDI fills them when it loads (commdlg/print_file_prompt.cpp). Until then a
+// job takes the proposed output file, replaces no file and reports a failure by its result.
+struct PrinterDialogs {
+  // The output file of a "FILE:" job (false cancels it); the headless host takes the
+  // proposed name unless `on_headless`.
+  bool (*output_file)(const char* document, std::string& path, bool on_headless) = nullptr;
+  // Before an existing file is replaced; false cancels the job.
+  bool (*replace)(const char* path) = nullptr;
+  void (*failed)(const char* text) = nullptr;
+};
+void set_printer_dialogs(const PrinterDialogs& dialogs);
 
 bool is_printer_driver(LPCSTR driver);
 HDC create_printer_dc(LPCSTR device, LPCSTR port, const DEVMODE* dm, bool info_context);

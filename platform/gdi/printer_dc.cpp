@@ -4,9 +4,6 @@
 #include "gdi/gdi_internal.h"
 #include "gdi/printer.h"
 
-#include <w16/host.h>
-#include <w16/windialogs.h>
-
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 
@@ -50,8 +47,7 @@ PrinterState::~PrinterState() = default;
 namespace {
 
 PrintPrompts g_prompts;
-
-constexpr const char* kCaption = "Kaveldor PDF Printer";
+PrinterDialogs g_dialogs;  // constant-initialised: the layer above fills it from its own start
 
 cairo_status_t write_out(void* closure, const unsigned char* data, unsigned int length) {
   auto* job = static_cast<PrintJob*>(closure);
@@ -99,11 +95,12 @@ mode_t process_umask() {
 
 bool ask_replace(const std::string& path) {
   if (g_prompts.replace) return g_prompts.replace(path.c_str());
-  std::string text = path + " already exists.\nDo you want to replace it?";
-  return MessageBox(0, text.c_str(), kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return g_dialogs.replace && g_dialogs.replace(path.c_str());
 }
 
-void fail_message(const char* text) { MessageBox(0, text, kCaption, MB_OK | MB_ICONEXCLAMATION); }
+void fail_message(const char* text) {
+  if (g_dialogs.failed) g_dialogs.failed(text);
+}
 
 Rc page_rect(const PrinterState& p) {
   return {0, 0, p.paper.width - 2 * kPrinterMargin, p.paper.height - 2 * kPrinterMargin};
@@ -160,10 +157,9 @@ int start_doc(Dc& d, const char* title, int count) {
   } else {
     const char* home = std::getenv("HOME");
     std::string path = std::string(home && *home ? home : ".") + "/" + file_stem(job->title) + ext;
-    bool headless = w16_host_kind() == W16_HOST_HEADLESS;
-    bool named = g_prompts.file_name                   ? g_prompts.file_name(job->title.c_str(), path)
-                 : (!headless || g_prompts.dialog) ? ask_output_file(job->title.c_str(), path)
-                                                   : true;
+    bool named = g_prompts.file_name    ? g_prompts.file_name(job->title.c_str(), path)
+                 : g_dialogs.output_file ? g_dialogs.output_file(job->title.c_str(), path, g_prompts.dialog)
+                                         : true;
     if (!named) return SP_USERABORT;
     if (path.empty()) return SP_USERABORT;
     struct stat st;
@@ -310,6 +306,7 @@ constexpr int kEscapes[] = {NEWFRAME,         ABORTDOC,          NEXTBAND,      
 }  // namespace
 
 void set_print_prompts(const PrintPrompts& prompts) { g_prompts = prompts; }
+void set_printer_dialogs(const PrinterDialogs& dialogs) { g_dialogs = dialogs; }
 
 bool is_printer_driver(LPCSTR driver) {
   if (!driver) return false;

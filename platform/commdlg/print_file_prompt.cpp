@@ -1,10 +1,12 @@
-// The printer's own question for the output file of a "FILE:" job, asked when no caller
-// installed its own (set_print_prompts): a small dialog with the proposed name to edit.
+// The printer's own questions, asked when no caller installed its own (set_print_prompts):
+// a small dialog with the proposed output file name to edit, and message boxes for
+// replacing a file and for a failed job.
 #include "gdi/printer.h"
 
 #include "kernel/codepage.h"
 #include "user/dialog_internal.h"
 
+#include <w16/host.h>
 #include <w16/windows.h>
 
 namespace w16::gdi {
@@ -12,6 +14,7 @@ namespace w16::gdi {
 namespace {
 
 constexpr int kNameId = 100;
+constexpr const char* kCaption = "Kaveldor PDF Printer";
 
 std::string* g_name = nullptr;  // the name the open dialog edits (modal: one at a time)
 
@@ -38,9 +41,8 @@ BOOL prompt_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   }
 }
 
-}  // namespace
-
-bool ask_output_file(const char* document, std::string& path) {
+bool ask_output_file(const char* document, std::string& path, bool on_headless) {
+  if (!on_headless && w16_host_kind() == W16_HOST_HEADLESS) return true;
   w16::user::DialogTemplate t;
   t.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
   t.x = 30;
@@ -62,5 +64,19 @@ bool ask_output_file(const char* document, std::string& path) {
   path = name;
   return true;
 }
+
+bool ask_replace(const char* path) {
+  std::string text = std::string(path) + " already exists.\nDo you want to replace it?";
+  return MessageBox(0, text.c_str(), kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void fail_message(const char* text) { MessageBox(0, text, kCaption, MB_OK | MB_ICONEXCLAMATION); }
+
+// Filled when the layer loads, before any program code runs.
+struct FillPrinterDialogs {
+  FillPrinterDialogs() { set_printer_dialogs({ask_output_file, ask_replace, fail_message}); }
+} g_fill_printer_dialogs;
+
+}  // namespace
 
 }  // namespace w16::gdi
