@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -224,6 +225,72 @@ TEST_F(ChartEmbedding, AnEmbeddedChartFileDrawsActivatesAndClosesAndTheFrameEnds
   EXPECT_TRUE(serve_until([] { return !frame_serves(); })) << "the frame started for embedding did not end";
   EXPECT_EQ(OleDelete(obj), OLE_OK);
   FreeLibrary(chart_module);
+}
+
+}  // namespace
+
+namespace {
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(ChartEmbedding, ThePictureReadsInWmf2svgAndDamagedNativeDrawsFromIt) {
+  std::string path = chart_file();
+  LPOLEOBJECT obj = nullptr;
+  ASSERT_EQ(OleCreateFromFile(kProtocol, &client.base, "KVChart", path.c_str(), doc, "chart", &obj, olerender_draw, 0),
+            OLE_WAIT_FOR_RELEASE);
+  ASSERT_TRUE(serve_until([&] { return heard(client, OLE_RELEASE); }));
+
+  // The picture as a .wmf file, read by an independent reader of the format.
+  HANDLE h = 0;
+  ASSERT_EQ(OleGetData(obj, CF_METAFILEPICT, &h), OLE_OK);
+  METAFILEPICT pict = *static_cast<METAFILEPICT*>(GlobalLock(h));
+  GlobalUnlock(h);
+  HGLOBAL bits = GetMetaFileBits(CopyMetaFile(pict.hMF, nullptr));
+  ASSERT_TRUE(bits);
+  const std::string home = std::getenv("W16_HOME");
+  const std::string wmf = home + "/chart.wmf", svg = home + "/chart.svg";
+  {
+    std::ofstream out(wmf, std::ios::binary);
+    out.write(static_cast<const char*>(GlobalLock(bits)), std::streamsize(GlobalSize(bits)));
+    GlobalUnlock(bits);
+  }
+  GlobalFree(bits);
+  if (std::system("command -v wmf2svg > /dev/null") != 0) GTEST_SKIP() << "wmf2svg is not installed";
+  ASSERT_EQ(std::system(("wmf2svg -o '" + svg + "' '" + wmf + "'").c_str()), 0);
+  std::ifstream in(svg);
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const char* label : {">North<", ">South<", ">West<"}) EXPECT_NE(text.str().find(label), std::string::npos) << label;
+  EXPECT_GE(count_of(text.str(), "<rect"), 6u) << "a filled shape per bar";
+
+  // Native that fails the chart's check: the handler draws the picture instead, and the
+  // server refuses it on activation.
+  MemoryStream stream{{&g_stream_methods}, {}, 0};
+  ASSERT_EQ(OleSaveToStream(obj, &stream.base), OLE_OK);
+  // The record's Native follows its type and three names (all with 32-bit lengths).
+  size_t at = 12;
+  for (int name = 0; name < 3; ++name) at += 4 + (stream.bytes[at] | stream.bytes[at + 1] << 8);
+  const size_t native = at + 4;
+  stream.bytes[native + 4] = 0xFF;  // the block's total size (offset 4) beyond the data
+  stream.bytes[native + 5] = 0x7F;
+  LPOLEOBJECT damaged = nullptr;
+  ASSERT_EQ(OleLoadFromStream(&stream.base, kProtocol, &client.base, doc, "damaged", &damaged), OLE_OK);
+  Drawing through_handler = draw(damaged, [](LPOLEOBJECT o, HDC dc, const RECT* r) { return OleDraw(o, dc, r, nullptr, 0); });
+  EXPECT_EQ(through_handler.status, OLE_OK);
+  stream.at = 0;
+  LPOLEOBJECT plain = nullptr;
+  ASSERT_EQ(DefLoadFromStream(&stream.base, kProtocol, &client.base, doc, "plain", &plain), OLE_OK);
+  Drawing picture = draw(plain, [](LPOLEOBJECT o, HDC dc, const RECT* r) { return OleDraw(o, dc, r, nullptr, 0); });
+  EXPECT_EQ(through_handler.pixels, picture.pixels);
+  EXPECT_EQ(OleDelete(plain), OLE_OK);
+  client.heard.clear();
+  EXPECT_EQ(OleActivate(damaged, 1, TRUE, TRUE, 0, nullptr), OLE_ERROR_FORMAT);
+  EXPECT_EQ(OleDelete(damaged), OLE_OK);
+  EXPECT_EQ(OleDelete(obj), OLE_OK);
 }
 
 }  // namespace
