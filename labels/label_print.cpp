@@ -460,17 +460,29 @@ void commandPrint() {
   releaseMergeFields();
 }
 
+namespace {
+
+// The frame releases the strip it shows when it is handed another: AM_STRIPRELEASED clears
+// the module's handle during the call and the frame destroys the old strip, so the new handle
+// is kept only after the call. A strip the frame did not show is ours to destroy.
+void replaceStrip(HWND fresh) {
+  ModuleState& m = state();
+  const HWND old = m.strip;
+  SendMessage(m.frame_window, FM_SETCONTROLSTRIP, WPARAM(fresh), MAKELONG(14, m.module_index));
+  m.strip = fresh;
+  if (old && old != fresh && IsWindow(old)) DestroyWindow(old);
+}
+
+}  // namespace
+
 void showPreviewStrip() {
   ModuleState& m = state();
   LoadString(m.module_instance, IDS_STRIP_PRINT, g_preview_texts[0], sizeof g_preview_texts[0]);
   LoadString(m.module_instance, IDS_STRIP_EDIT, g_preview_texts[1], sizeof g_preview_texts[1]);
   g_preview_items[1].text = g_preview_texts[0];
   g_preview_items[7].text = g_preview_texts[1];
-  const HWND old = m.strip;
-  m.strip = CreateWindow("buttonStrip", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m.frame_window, 0, m.frame_instance,
-                         &g_preview_strip);
-  SendMessage(m.frame_window, FM_SETCONTROLSTRIP, WPARAM(m.strip), MAKELONG(14, m.module_index));
-  if (old && old != m.strip) DestroyWindow(old);
+  replaceStrip(CreateWindow("buttonStrip", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m.frame_window, 0,
+                            m.frame_instance, &g_preview_strip));
   setZoomItems();
 }
 
@@ -501,12 +513,8 @@ void leavePreview() {
   showLines(true);
   setViewMenuState(true);
   m.view = kEditing;
-  const HWND old = m.strip;
-  m.strip = 0;
-  m.strip = CreateWindow("buttonStrip", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m.frame_window, 0, m.frame_instance,
-                         editStripRecord());
-  SendMessage(m.frame_window, FM_SETCONTROLSTRIP, WPARAM(m.strip), MAKELONG(14, m.module_index));
-  if (old) DestroyWindow(old);
+  replaceStrip(CreateWindow("buttonStrip", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m.frame_window, 0,
+                            m.frame_instance, editStripRecord()));
   updateFontCombos();
   repaintStatus();
   InvalidateRect(m.window, nullptr, TRUE);

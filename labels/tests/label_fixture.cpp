@@ -17,10 +17,25 @@ constexpr HINSTANCE kFrameInstance = 40;
 LabelModule* g_fixture = nullptr;
 std::map<WORD, WORD>* g_strip = nullptr;
 std::vector<std::pair<UINT, WPARAM>>* g_frame_messages = nullptr;
+HWND g_shown_strip = 0;
+
+// Handed another strip, the frame tells the module that the one it showed is released and
+// destroys it unless the module keeps it.
+void setControlStrip(HWND strip) {
+  if (g_shown_strip && g_shown_strip != strip && IsWindow(g_shown_strip)) {
+    const HWND old = g_shown_strip;
+    if (LOWORD(_SENDAPP(kFrameInstance, AM_STRIPRELEASED, 0, 0)) == 0) DestroyWindow(old);
+  }
+  g_shown_strip = strip;
+}
 
 LRESULT frameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == FM_FILEINUSE || m == FM_HELP) {
     if (g_frame_messages) g_frame_messages->push_back({m, wp});
+    return 0;
+  }
+  if (m == FM_SETCONTROLSTRIP) {
+    setControlStrip(HWND(wp));
     return 0;
   }
   if (m >= FM_CHILDACTIVATED && m <= FM_HELP) return 0;
@@ -96,6 +111,7 @@ void LabelModule::SetUp() {
   g_fixture = this;
   g_strip = &strip_state_;
   g_frame_messages = &frame_messages_;
+  g_shown_strip = 0;
   modal() = ModalScript{};
   util_ = LoadLibrary("KVUTIL");
   ASSERT_GE(util_, 32);
@@ -148,7 +164,10 @@ void LabelModule::TearDown() {
   fs::remove_all(program_, ec);
   g_strip = nullptr;
   g_frame_messages = nullptr;
+  g_shown_strip = 0;
 }
+
+HWND LabelModule::shownStrip() const { return g_shown_strip; }
 
 void LabelModule::usePdfPrinter() {
   setenv("HOME", data_.c_str(), 1);  // FILE: jobs go there under the job's name

@@ -49,6 +49,8 @@ class LabelModule : public testing::Test {
   void key(UINT vk, UINT modifiers = 0);
   bool menuEnabled(UINT id);
   void usePdfPrinter();
+  // The control strip the frame shows.
+  HWND shownStrip() const;
 
   HINSTANCE util_ = 0;
   HINSTANCE resources_ = 0;

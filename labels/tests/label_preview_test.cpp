@@ -74,6 +74,43 @@ TEST_F(LabelPreview, OneLabelThePageAndBackToEditing) {
   EXPECT_TRUE(menuEnabled(CMD_NEW));
 }
 
+// Back from the preview, the new edit strip is the one the frame shows, and its face and size
+// boxes name the current line's font, also for a line chosen afterwards.
+TEST_F(LabelPreview, TheEditStripNamesTheLineFontAgainAfterThePreview) {
+  const HWND window = start();
+  ASSERT_TRUE(window);
+  SetFocus(labels::lineField(0));
+  w16_host_pump();
+  const auto box = [&](int id) {
+    return windowText(HWND(SendMessage(state().strip, WM_COMMAND, id, MAKELONG(0, STRIP_GETWINDOW))));
+  };
+  const std::string face = state().job.fonts[0].lfFaceName;
+  const std::string size = std::to_string(state().job.sizes[0]);
+  ASSERT_FALSE(face.empty());
+  EXPECT_EQ(box(CMD_FACE_BOX), face);
+  EXPECT_EQ(box(CMD_SIZE_BOX), size);
+
+  command(CMD_PREVIEW);
+  UpdateWindow(window);
+  w16_host_pump();
+  ASSERT_EQ(state().view, labels::kOneLabel);
+  EXPECT_TRUE(state().strip);
+  EXPECT_EQ(state().strip, shownStrip());
+  command(CMD_EDIT);
+  UpdateWindow(window);
+  ASSERT_EQ(state().view, labels::kEditing);
+  ASSERT_TRUE(state().strip);
+  EXPECT_EQ(state().strip, shownStrip());
+  EXPECT_EQ(box(CMD_FACE_BOX), face);
+  EXPECT_EQ(box(CMD_SIZE_BOX), size);
+
+  state().job.sizes[1] = 14;
+  SetFocus(labels::lineField(1));
+  w16_host_pump();
+  EXPECT_EQ(box(CMD_SIZE_BOX), "14");
+  EXPECT_EQ(box(CMD_FACE_BOX), face);
+}
+
 TEST_F(LabelPreview, ATinyWindowDrawsNoLabel) {
   const HWND window = start();
   ASSERT_TRUE(window);
