@@ -1,6 +1,7 @@
 // Printing to the layer's PDF printer, read back by poppler: every label's first word
-// where the layout puts it, from a comma-separated file Python wrote, a python3-dbf table
-// and an envelope; the record order of copies, ranges and later first labels.
+// where the layout puts it, from a comma-separated file Python wrote, a python3-dbf table,
+// the address book, a database selected through its criteria and an envelope; the record
+// order of copies, ranges and later first labels.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +10,13 @@
 
 #include <kvdbw.h>
 
+#include "database_calls.h"
+#include "db_context.h"
+#include "db_lifecycle.h"
+#include "kdf_file.h"
 #include "label_fixture.h"
 #include "label_merge.h"
+#include "record_access.h"
 
 namespace labels_test {
 namespace {
@@ -257,6 +263,79 @@ TEST_F(LabelPrinting, RecordsPastThe16BitLimit) {
     order[position] = w.text;
   }
   for (int k = 0; k < 11; ++k) EXPECT_EQ(order[k], "N" + std::to_string(39990 + k));
+}
+
+// A database of the database module, made through its own definition model: NAME and AGE.
+void makeDatabase(const std::string& path, const std::vector<std::pair<std::string, int>>& people) {
+  ASSERT_EQ(initContext(), 1);
+  const RECT name{100, 100, 1500, 300}, age{100, 400, 600, 600};
+  ASSERT_EQ(addField(kCharacter, "NAME", "", 10, name, 0), 0);
+  ASSERT_EQ(addField(kNumeric, "AGE", "", 3, age, 0), 0);
+  recomputeRecordOffsets();
+  DBCONTEXT& c = dbContext();
+  ASSERT_EQ(createDatabase(&c, path), 0);
+  closeDatabase(&c);
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&c, path), 0);
+  for (const auto& [who, years] : people) {
+    char* record = recordBuffer(&c);
+    std::memset(record, ' ', c.recordLength);
+    std::memcpy(record + findFieldByName("NAME")->recordOffset, who.data(), who.size());
+    const std::string number = std::to_string(years);
+    std::memcpy(record + findFieldByName("AGE")->recordOffset + 3 - number.size(), number.data(), number.size());
+    ASSERT_EQ(writeRecord(&c, 1), 0) << who;
+  }
+  closeDatabase(&c);
+  discardContext();
+}
+
+// A database source through Select Criteria: the formula typed into the module's selection
+// dialog chooses the records, its sort key orders them, and a formula choosing nothing
+// prints nothing with the no-records message.
+TEST_F(LabelPrinting, DatabaseThroughSelectCriteria) {
+  ASSERT_TRUE(start());
+  thirtyUp();
+  const std::string path = dosPath(data_) + "\\FRIENDS.KDF";
+  ASSERT_NO_FATAL_FAILURE(makeDatabase(path, {{"Smith", 40}, {"Adams", 30}, {"Jones", 50}, {"Brown", 25}, {"Cole", 61}}));
+  labels::LabelJobRecord& j = state().job;
+  std::strcpy(j.source, path.c_str());
+  j.source_type = labels::kSourceDatabase;
+  j.merge.type = -2;
+  labels::initCriteria(j.criteria);
+  j.criteria.sort[0] = 0;  // NAME, ascending
+  labels::setMergeMenuState();
+  SetWindowText(labels::lineField(0), "{NAME}");
+  SetWindowText(labels::lineField(1), "{AGE}");
+  // PRNTCRIT: Select Criteria, the formula typed in the selection dialog, then OK.
+  auto printWith = [&](const char* formula) {
+    modal() = ModalScript{{[](HWND d) {
+                             click(d, 106);
+                             SendMessage(d, WM_COMMAND, IDOK, 0);
+                           },
+                           [formula](HWND d) {
+                             SetDlgItemText(d, 226, formula);
+                             SendMessage(d, WM_COMMAND, IDOK, 0);
+                           }}};
+    command(CMD_PRINT);
+  };
+  printWith("AGE > 26 and AGE < 60");
+  EXPECT_STREQ(j.criteria.formula, "AGE > 26 and AGE < 60");
+  ASSERT_TRUE(fs::exists(pdf())) << (modal().seen.empty() ? "" : modal().seen.back());
+  EXPECT_EQ(pages(pdf()), 1);
+  std::vector<std::string> order(30);
+  for (const Word& w : words(pdf(), 1)) {
+    const int position = positionOf(w);
+    if (position >= 0) order[position] = w.text;
+  }
+  while (!order.empty() && order.back().empty()) order.pop_back();
+  EXPECT_EQ(order, (std::vector<std::string>{"Adams", "Jones", "Smith"}));
+  fs::remove(pdf());
+
+  printWith("AGE > 100");
+  EXPECT_FALSE(fs::exists(pdf()));
+  bool none = false;
+  for (const std::string& seen : modal().seen) none = none || seen.find("No Merge Records Available") != std::string::npos;
+  EXPECT_TRUE(none);
 }
 
 // The address book as a source: its records in name order, or only the selected ones.
