@@ -4,6 +4,7 @@
 // sheet, merges it from the book, previews it, prints it to PDF, saves, closes, reopens
 // and prints again; poppler reads the pages.
 #include <kvdbw.h>
+#include <kvutil.h>
 #include <w16/host.h>
 #include <w16/windows.h>
 
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kLabels = 4;  // KVLABL's place in the installed [Installed Applications]
+constexpr WPARAM kFaceBox = 7249, kSizeBox = 7250;  // the edit strip's face and size boxes
 
 std::string windowText(HWND window) {
   char text[256] = {};
@@ -176,6 +178,14 @@ class LabelsSuite : public testing::Test {
   }
   HWND labelWindow() { return frame::state().modules.entries[kLabels].window; }
   HWND line(int k) { return GetDlgItem(labelWindow(), 320 + k); }
+  // The face and size boxes of the strip the frame shows, as "face|size".
+  static std::string stripBoxes() {
+    const HWND strip = frame::state().control_strip;
+    auto box = [strip](WPARAM id) {
+      return windowText(HWND(SendMessage(strip, WM_COMMAND, id, MAKELONG(0, STRIP_GETWINDOW))));
+    };
+    return box(kFaceBox) + "|" + box(kSizeBox);
+  }
 
   std::string home_, dir_, data_;
   std::vector<std::function<void()>> steps_;
@@ -203,6 +213,7 @@ TEST_F(LabelsSuite, DesignedMergedPreviewedPrintedSavedReopened) {
 
   std::vector<std::string> first_print, selected_print, second_print;
   bool preview_hid_lines = false;
+  std::string boxes_before, boxes_after_preview;
   std::string title_after_open, line0_after_open;
   std::uintmax_t saved_size = 0;
   std::string kept_line;
@@ -249,13 +260,19 @@ TEST_F(LabelsSuite, DesignedMergedPreviewedPrintedSavedReopened) {
         w16_host_key(VK_DOWN, 0);
         w16_host_type("{WkPHONE}");
       },
-      [&] { w16_host_key('R', W16_MOD_CTRL); },
+      [&] {
+        boxes_before = stripBoxes();
+        w16_host_key('R', W16_MOD_CTRL);
+      },
       [&] {
         preview_hid_lines = !IsWindowVisible(line(0));
         w16_host_key('Z', W16_MOD_ALT);
       },
       [&] { w16_host_key(VK_ESCAPE, 0); },
-      [&] { w16_host_key('P', W16_MOD_CTRL); },  // Print: All
+      [&] {
+        boxes_after_preview = stripBoxes();
+        w16_host_key('P', W16_MOD_CTRL);  // Print: All
+      },
       [&] {
         first_print.clear();
         for (const Word& w : words(pdf)) first_print.push_back(w.text);
@@ -330,6 +347,8 @@ TEST_F(LabelsSuite, DesignedMergedPreviewedPrintedSavedReopened) {
   std::sort(sorted_expected.begin(), sorted_expected.end());
   EXPECT_EQ(sorted_names, sorted_expected) << "every card's name on the sheet";
   EXPECT_TRUE(preview_hid_lines);
+  EXPECT_NE(boxes_before, "|") << "the edit strip names the line's face and size";
+  EXPECT_EQ(boxes_after_preview, boxes_before) << "and again after the preview";
   int selected_names = 0;
   for (const std::string& w : selected_print)
     if (w.size() == 3 && w[0] == 'F') ++selected_names;
