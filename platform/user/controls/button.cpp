@@ -280,30 +280,21 @@ LRESULT button_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      paint(hwnd, dc, *b);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
+    case WM_PAINT:
+      return paint_control(hwnd, [&](HDC dc) { paint(hwnd, dc, *b); });
+    case WM_SETTEXT:
+      return set_text_and_repaint(hwnd, wParam, lParam);
     case WM_SETFONT:
-      set_control_font(hwnd, HFONT(wParam));
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+      return set_font_and_repaint(hwnd, wParam, lParam);
     case WM_GETFONT:
-      return LRESULT(control_font(hwnd) == GetStockObject(SYSTEM_FONT) ? 0 : control_font(hwnd));
+      return font_given(hwnd);
     case WM_ENABLE:
       if (!wParam && k == BS_USERBUTTON) notify_parent(hwnd, BN_DISABLE);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_SETFOCUS:
       user::dialog_focus_moved(hwnd);
+      if (!(b = buttons().get(hwnd))) return 0;
       b->focus = true;
       repaint(hwnd, ODA_FOCUS);
       return 0;

@@ -259,13 +259,7 @@ LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      HDC dc = GetDC(hwnd);
-      HGDIOBJ old = SelectObject(dc, control_font(hwnd));
-      TEXTMETRIC tm;
-      GetTextMetrics(dc, &tm);
-      SelectObject(dc, old);
-      ReleaseDC(hwnd, dc);
-      c->field_height = tm.tmHeight + 8;
+      c->field_height = control_font_height(hwnd) + 8;
       HINSTANCE inst = cs->hInstance;
       DWORD list_style = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT;
       if (s & CBS_DISABLENOSCROLL) list_style |= LBS_DISABLENOSCROLL;
@@ -325,21 +319,16 @@ LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      paint(hwnd, dc, *c);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return paint_control(hwnd, [&](HDC dc) { paint(hwnd, dc, *c); });
     case WM_SETFONT:
-      set_control_font(hwnd, HFONT(wParam));
+      take_font(hwnd, wParam);
       if (c->edit) SendMessage(c->edit, WM_SETFONT, wParam, lParam);
       if ((c = combos().get(hwnd)) && c->list) SendMessage(c->list, WM_SETFONT, wParam, lParam);
       if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
-      return LRESULT(control_font(hwnd) == GetStockObject(SYSTEM_FONT) ? 0 : control_font(hwnd));
+      return font_given(hwnd);
     case WM_ENABLE:
       if (c->edit) EnableWindow(c->edit, BOOL(wParam));
       if ((c = combos().get(hwnd)) && c->list) EnableWindow(c->list, BOOL(wParam));

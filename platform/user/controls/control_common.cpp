@@ -55,6 +55,37 @@ HFONT control_font(HWND hwnd) {
 void set_control_font(HWND hwnd, HFONT font) { fonts()[hwnd] = font; }
 void forget_control_font(HWND hwnd) { fonts().erase(hwnd); }
 
+int font_height(HWND hwnd, HFONT font) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return tm.tmHeight;
+}
+
+int control_font_height(HWND hwnd) { return font_height(hwnd, control_font(hwnd)); }
+
+LRESULT set_text_and_repaint(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = DefWindowProc(hwnd, WM_SETTEXT, wParam, lParam);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return r;
+}
+
+void take_font(HWND hwnd, WPARAM wParam) { set_control_font(hwnd, HFONT(wParam)); }
+
+LRESULT set_font_and_repaint(HWND hwnd, WPARAM wParam, LPARAM lParam, BOOL erase) {
+  take_font(hwnd, wParam);
+  if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, erase);
+  return 0;
+}
+
+LRESULT font_given(HWND hwnd) {
+  HFONT font = control_font(hwnd);
+  return LRESULT(font == GetStockObject(SYSTEM_FONT) ? 0 : font);
+}
+
 char to_lower_ansi(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) return char(u + 32);

@@ -39,6 +39,28 @@ HBRUSH parent_color(HWND hwnd, HDC dc, int type);
 HFONT control_font(HWND hwnd);
 void set_control_font(HWND hwnd, HFONT font);
 void forget_control_font(HWND hwnd);
+// The height of a line (tmHeight) in a font, measured on the window's DC; in the control's
+// own font.
+int font_height(HWND hwnd, HFONT font);
+int control_font_height(HWND hwnd);
+
+// The messages every control answers alike.
+// WM_PAINT: `draw(dc)` draws between BeginPaint and EndPaint.
+template <typename Draw>
+LRESULT paint_control(HWND hwnd, Draw&& draw) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  draw(dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+// WM_SETTEXT of a control whose window holds its text: stores it and repaints.
+LRESULT set_text_and_repaint(HWND hwnd, WPARAM wParam, LPARAM lParam);
+// WM_SETFONT: remembers the font; repaints when lParam asks it and `erase` says how.
+void take_font(HWND hwnd, WPARAM wParam);
+LRESULT set_font_and_repaint(HWND hwnd, WPARAM wParam, LPARAM lParam, BOOL erase = TRUE);
+// WM_GETFONT: the font given by WM_SETFONT, 0 while the control draws with the system font.
+LRESULT font_given(HWND hwnd);
 // The lower-case mnemonic character of a text ("&File" gives 'f'), 0 for none.
 char mnemonic_of(const std::string& text);
 char to_lower_ansi(char c);

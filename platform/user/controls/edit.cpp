@@ -626,20 +626,15 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      paint(hwnd, dc, *e);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return paint_control(hwnd, [&](HDC dc) { paint(hwnd, dc, *e); });
     case WM_SIZE:
       layout(hwnd, *e);
       scroll_to_caret(hwnd, *e);
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_SETFONT:
-      set_control_font(hwnd, HFONT(wParam));
+      take_font(hwnd, wParam);
       layout(hwnd, *e);
       if (e->focus) {
         CreateCaret(hwnd, 0, 1, e->line_height);
@@ -649,7 +644,7 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_GETFONT:
-      return LRESULT(control_font(hwnd) == GetStockObject(SYSTEM_FONT) ? 0 : control_font(hwnd));
+      return font_given(hwnd);
     case WM_SETTEXT: {
       set_text(hwnd, *e, reinterpret_cast<const char*>(lParam));
       DefWindowProc(hwnd, msg, wParam, LPARAM(""));
@@ -676,6 +671,7 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETFOCUS:
       user::dialog_focus_moved(hwnd);
+      if (!(e = edits().get(hwnd))) return 0;
       e->focus = true;
       CreateCaret(hwnd, 0, 1, e->line_height);
       place_caret(hwnd, *e);

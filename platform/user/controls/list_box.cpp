@@ -423,6 +423,322 @@ void type_ahead(HWND hwnd, ListBox& lb, char ch) {
   }
 }
 
+// One handler per message. Each takes the state looked up on entry and looks it up again
+// after anything that can send a message, since the list may be gone by then.
+
+LRESULT on_create(HWND hwnd, ListBox* lb, const CREATESTRUCT& cs) {
+  if (cs.lpCreateParams) lb->combo = HWND(uintptr_t(cs.lpCreateParams));
+  lb->scrolls = cs.style & WS_VSCROLL;
+  lb->hscrolls = cs.style & WS_HSCROLL;
+  DWORD s = list_style(hwnd, *lb);
+  lb->item_height = font_height(hwnd, control_font(lb->combo ? lb->combo : hwnd));
+  if (s & LBS_OWNERDRAWFIXED) {
+    Item probe;
+    measure(hwnd, *lb, 0, probe);
+    if (!(lb = lists().get(hwnd))) return -1;
+    lb->item_height = std::max(1, probe.height);
+  }
+  if (s & LBS_NOREDRAW) lb->redraw = false;
+  if (!(s & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) && !lb->combo) {
+    int h = client_height(hwnd);
+    int extra = h % lb->item_height;
+    if (extra && h > lb->item_height) {
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      SetWindowPos(hwnd, 0, 0, 0, wr.right - wr.left, wr.bottom - wr.top - extra,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  if ((lb = lists().get(hwnd))) update_scroll(hwnd, *lb);
+  return 0;
+}
+
+LRESULT on_set_redraw(HWND hwnd, ListBox& lb, WPARAM wParam) {
+  lb.redraw = wParam != 0;
+  if (lb.redraw) {
+    update_scroll(hwnd, lb);
+    update_hscroll(hwnd, lb);
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+  return 0;
+}
+
+LRESULT on_set_font(HWND hwnd, ListBox& lb, WPARAM wParam, LPARAM lParam) {
+  take_font(hwnd, wParam);
+  if (!owner_drawn(list_style(hwnd, lb))) lb.item_height = control_font_height(hwnd);
+  if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT on_set_focus(HWND hwnd) {
+  user::dialog_focus_moved(hwnd);
+  ListBox* lb = lists().get(hwnd);
+  if (!lb) return 0;
+  lb->focus = true;
+  invalidate(hwnd, *lb);
+  notify(hwnd, *lb, LBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT on_kill_focus(HWND hwnd, ListBox* lb) {
+  lb->focus = false;
+  if (lb->tracking) {
+    lb->tracking = false;
+    if (GetCapture() == hwnd) ReleaseCapture();
+    if (!(lb = lists().get(hwnd))) return 0;
+  }
+  invalidate(hwnd, *lb);
+  notify(hwnd, *lb, LBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT on_button_down(HWND hwnd, ListBox* lb, LPARAM lParam) {
+  if (!lb->combo && GetFocus() != hwnd) SetFocus(hwnd);
+  if (!(lb = lists().get(hwnd))) return 0;
+  lb->tracking = true;
+  SetCapture(hwnd);
+  if (!(lb = lists().get(hwnd))) return 0;
+  int i = item_at(hwnd, *lb, int16_t(HIWORD(lParam)));
+  if (i >= 0) user_select(hwnd, *lb, i);
+  return 0;
+}
+
+LRESULT on_mouse_move(HWND hwnd, ListBox& lb, LPARAM lParam) {
+  const int n = int(lb.items.size());
+  const int y = int16_t(HIWORD(lParam));
+  if (lb.tracking && GetCapture() == hwnd) {
+    int i = item_at(hwnd, lb, y);
+    if (y >= client_height(hwnd) && i + 1 < n) i = lb.top + visible_count(hwnd, lb);
+    if (i >= 0 && i < n && i != lb.sel) user_select(hwnd, lb, i);
+  } else if (lb.combo && !(style_of(hwnd) & WS_CHILD)) {
+    // A dropped-down list follows the mouse, and the combo box hears of each change.
+    int i = item_at(hwnd, lb, y);
+    if (i >= 0 && i != lb.sel && y < client_height(hwnd)) user_select(hwnd, lb, i);
+  }
+  return 0;
+}
+
+LRESULT on_button_up(HWND hwnd, ListBox& lb) {
+  if (lb.tracking) {
+    lb.tracking = false;
+    if (GetCapture() == hwnd) ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT on_double_click(HWND hwnd, ListBox& lb, LPARAM lParam) {
+  int i = item_at(hwnd, lb, int16_t(HIWORD(lParam)));
+  if (i >= 0) user_select(hwnd, lb, i);
+  if (ListBox* now = lists().get(hwnd)) notify(hwnd, *now, LBN_DBLCLK);
+  return 0;
+}
+
+LRESULT on_vscroll(HWND hwnd, ListBox& lb, WPARAM wParam, LPARAM lParam) {
+  const int n = int(lb.items.size());
+  int vis = visible_count(hwnd, lb);
+  int top = lb.top;
+  switch (wParam) {
+    case SB_LINEUP: --top; break;
+    case SB_LINEDOWN: ++top; break;
+    case SB_PAGEUP: top -= vis; break;
+    case SB_PAGEDOWN: top += vis; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = n; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: top = int16_t(LOWORD(lParam)); break;
+  }
+  top = std::clamp(top, 0, std::max(0, n - vis));
+  if (top != lb.top) {
+    lb.top = top;
+    update_scroll(hwnd, lb);
+    invalidate(hwnd, lb);
+  }
+  return 0;
+}
+
+LRESULT on_hscroll(HWND hwnd, ListBox& lb, WPARAM wParam, LPARAM lParam) {
+  int step = LOWORD(GetDialogBaseUnits());
+  const int page = std::max(1, client_width(hwnd));
+  int x = lb.xscroll;
+  switch (wParam) {
+    case SB_LINELEFT: x -= step; break;
+    case SB_LINERIGHT: x += step; break;
+    case SB_PAGELEFT: x -= page; break;
+    case SB_PAGERIGHT: x += page; break;
+    case SB_LEFT: x = 0; break;
+    case SB_RIGHT: x = lb.hextent; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: x = int16_t(LOWORD(lParam)); break;
+    default: return 0;
+  }
+  x = std::clamp(x, 0, hscroll_range(hwnd, lb));
+  if (x != lb.xscroll) {
+    lb.xscroll = x;
+    update_hscroll(hwnd, lb);
+    invalidate(hwnd, lb);
+  }
+  return 0;
+}
+
+// The owner of a list made with LBS_WANTKEYBOARDINPUT hears of a key first; it answers -2
+// (handled), an item to select, or -1 (the list does as usual).
+LRESULT on_key_down(HWND hwnd, ListBox* lb, WPARAM wParam) {
+  if ((list_style(hwnd, *lb) & LBS_WANTKEYBOARDINPUT) && !lb->combo) {
+    int action = int(int16_t(SendMessage(GetParent(hwnd), WM_VKEYTOITEM, wParam,
+                                         MAKELPARAM(hwnd, lb->caret))));
+    if (!(lb = lists().get(hwnd))) return 0;
+    if (action == -2) return 0;
+    if (action >= 0 && action < int(lb->items.size())) {
+      user_select(hwnd, *lb, action);
+      return 0;
+    }
+  }
+  key_action(hwnd, *lb, wParam);
+  return 0;
+}
+
+LRESULT on_char(HWND hwnd, ListBox* lb, WPARAM wParam) {
+  DWORD s = list_style(hwnd, *lb);
+  if ((s & LBS_WANTKEYBOARDINPUT) && !has_strings(s) && !lb->combo) {
+    int action = int(int16_t(SendMessage(GetParent(hwnd), WM_CHARTOITEM, wParam,
+                                         MAKELPARAM(hwnd, lb->caret))));
+    if (!(lb = lists().get(hwnd))) return 0;
+    if (action == -2) return 0;
+    if (action >= 0) {
+      user_select(hwnd, *lb, action);
+      return 0;
+    }
+  }
+  if (has_strings(s) && wParam >= ' ') type_ahead(hwnd, *lb, char(wParam));
+  return 0;
+}
+
+LRESULT delete_string(HWND hwnd, ListBox* lb, int i) {
+  if (i < 0 || i >= int(lb->items.size())) return LB_ERR;
+  send_delete(hwnd, *lb, i);
+  if (!(lb = lists().get(hwnd)) || i >= int(lb->items.size())) return LB_ERR;
+  lb->items.erase(lb->items.begin() + i);
+  if (lb->sel == i) lb->sel = -1;
+  else if (lb->sel > i) --lb->sel;
+  if (lb->caret > i) --lb->caret;
+  lb->caret = std::clamp(lb->caret, 0, std::max(0, int(lb->items.size()) - 1));
+  lb->top = std::clamp(lb->top, 0, std::max(0, int(lb->items.size()) - 1));
+  update_scroll(hwnd, *lb);
+  invalidate(hwnd, *lb);
+  return LRESULT(lb->items.size());
+}
+
+// An item's text, or its data where the list holds no strings.
+LRESULT get_text(HWND hwnd, const ListBox& lb, int i, LPARAM lParam) {
+  if (i < 0 || i >= int(lb.items.size()) || !lParam) return LB_ERR;
+  if (!has_strings(list_style(hwnd, lb))) {
+    memcpy(reinterpret_cast<void*>(lParam), &lb.items[size_t(i)].data, sizeof(uintptr_t));
+    return sizeof(uintptr_t);
+  }
+  const std::string& t = lb.items[size_t(i)].text;
+  memcpy(reinterpret_cast<char*>(lParam), t.c_str(), t.size() + 1);
+  return LRESULT(t.size());
+}
+
+LRESULT get_text_length(HWND hwnd, const ListBox& lb, int i) {
+  if (i < 0 || i >= int(lb.items.size())) return LB_ERR;
+  return has_strings(list_style(hwnd, lb)) ? LRESULT(lb.items[size_t(i)].text.size())
+                                           : LRESULT(sizeof(uintptr_t));
+}
+
+LRESULT set_cur_sel(HWND hwnd, ListBox& lb, int i) {
+  if (i < -1 || i >= int(lb.items.size())) return LB_ERR;
+  set_selection(hwnd, lb, i);
+  return i < 0 ? LB_ERR : i;
+}
+
+LRESULT get_sel(const ListBox& lb, int i) {
+  if (i < 0 || i >= int(lb.items.size())) return LB_ERR;
+  return i == lb.sel ? 1 : 0;
+}
+
+LRESULT set_sel(HWND hwnd, ListBox& lb, WPARAM select, int i) {
+  if (i >= int(lb.items.size())) return LB_ERR;
+  if (select) set_selection(hwnd, lb, i);
+  else if (i == lb.sel || i == -1) set_selection(hwnd, lb, -1);
+  return 0;
+}
+
+LRESULT select_string(HWND hwnd, ListBox& lb, int after, const char* key) {
+  int i = find(hwnd, lb, after, key, false);
+  if (i >= 0) set_selection(hwnd, lb, i);
+  return i;
+}
+
+LRESULT set_top_index(HWND hwnd, ListBox& lb, int i) {
+  const int n = int(lb.items.size());
+  if (i < 0 || i >= std::max(n, 1)) return LB_ERR;
+  lb.top = std::clamp(i, 0, std::max(0, n - 1));
+  update_scroll(hwnd, lb);
+  invalidate(hwnd, lb);
+  return LB_OKAY;
+}
+
+LRESULT set_item_data(ListBox& lb, int i, LPARAM data) {
+  if (i < 0 || i >= int(lb.items.size())) return LB_ERR;
+  lb.items[size_t(i)].data = uintptr_t(data);
+  return LB_OKAY;
+}
+
+LRESULT get_item_data(const ListBox& lb, int i) {
+  if (i < 0 || i >= int(lb.items.size())) return LB_ERR;
+  return LRESULT(lb.items[size_t(i)].data);
+}
+
+LRESULT set_item_height(HWND hwnd, ListBox& lb, int i, int h) {
+  if (h <= 0 || h > 255) return LB_ERR;
+  if (list_style(hwnd, lb) & LBS_OWNERDRAWVARIABLE) {
+    if (i < 0 || i >= int(lb.items.size())) return LB_ERR;
+    lb.items[size_t(i)].height = h;
+  } else {
+    lb.item_height = h;
+  }
+  update_scroll(hwnd, lb);
+  invalidate(hwnd, lb);
+  return LB_OKAY;
+}
+
+LRESULT get_item_height(HWND hwnd, const ListBox& lb, int i) {
+  DWORD s = list_style(hwnd, lb);
+  if ((s & LBS_OWNERDRAWVARIABLE) && (i < 0 || i >= int(lb.items.size()))) return LB_ERR;
+  return height_of(lb, s, i);
+}
+
+LRESULT get_item_rect(HWND hwnd, const ListBox& lb, int i, LPARAM lParam) {
+  const int n = int(lb.items.size());
+  if (!lParam || i < 0 || (i >= n && !(n == 0 && i == 0))) return LB_ERR;
+  *reinterpret_cast<RECT*>(lParam) = item_rect(hwnd, lb, i);
+  return LB_OKAY;
+}
+
+LRESULT set_horizontal_extent(HWND hwnd, ListBox& lb, WPARAM extent) {
+  lb.hextent = int(WORD(extent));
+  update_hscroll(hwnd, lb);
+  invalidate(hwnd, lb);
+  return 0;
+}
+
+LRESULT set_tab_stops(HWND hwnd, ListBox& lb, WPARAM count, LPARAM lParam) {
+  lb.tabs.clear();
+  const int* stops = reinterpret_cast<const int*>(lParam);
+  for (int i = 0; stops && i < int(count); ++i) lb.tabs.push_back(stops[i]);
+  invalidate(hwnd, lb);
+  return TRUE;
+}
+
+LRESULT set_caret_index(HWND hwnd, ListBox& lb, int i) {
+  if (i < 0 || i >= int(lb.items.size())) return LB_ERR;
+  lb.caret = i;
+  ensure_visible(hwnd, lb, i);
+  invalidate(hwnd, lb);
+  return LB_OKAY;
+}
+
 }  // namespace
 
 void list_set_combo(HWND list, HWND combo) {
@@ -441,42 +757,10 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   ListBox* lb = lists().get(hwnd);
   if (!lb) return DefWindowProc(hwnd, msg, wParam, lParam);
-  DWORD s = list_style(hwnd, *lb);
-  int n = int(lb->items.size());
+  const int index = int(int16_t(wParam));
+  const auto* key = reinterpret_cast<const char*>(lParam);
   switch (msg) {
-    case WM_CREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      if (cs->lpCreateParams) lb->combo = HWND(uintptr_t(cs->lpCreateParams));
-      lb->scrolls = cs->style & WS_VSCROLL;
-      lb->hscrolls = cs->style & WS_HSCROLL;
-      s = list_style(hwnd, *lb);
-      HDC dc = GetDC(hwnd);
-      HGDIOBJ old = SelectObject(dc, control_font(lb->combo ? lb->combo : hwnd));
-      TEXTMETRIC tm;
-      GetTextMetrics(dc, &tm);
-      SelectObject(dc, old);
-      ReleaseDC(hwnd, dc);
-      lb->item_height = tm.tmHeight;
-      if (s & LBS_OWNERDRAWFIXED) {
-        Item probe;
-        measure(hwnd, *lb, 0, probe);
-        if (!(lb = lists().get(hwnd))) return -1;
-        lb->item_height = std::max(1, probe.height);
-      }
-      if (s & LBS_NOREDRAW) lb->redraw = false;
-      if (!(s & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) && !lb->combo) {
-        int h = client_height(hwnd);
-        int extra = h % lb->item_height;
-        if (extra && h > lb->item_height) {
-          RECT wr;
-          GetWindowRect(hwnd, &wr);
-          SetWindowPos(hwnd, 0, 0, 0, wr.right - wr.left, wr.bottom - wr.top - extra,
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-      }
-      if ((lb = lists().get(hwnd))) update_scroll(hwnd, *lb);
-      return 0;
-    }
+    case WM_CREATE: return on_create(hwnd, lb, *reinterpret_cast<CREATESTRUCT*>(lParam));
     case WM_DESTROY:
       reset(hwnd, *lb);
       return 0;
@@ -484,41 +768,15 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       lists().drop(hwnd);
       forget_control_font(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (lb->redraw) paint(hwnd, dc, *lb);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_SETREDRAW:
-      lb->redraw = wParam != 0;
-      if (lb->redraw) {
-        update_scroll(hwnd, *lb);
-        update_hscroll(hwnd, *lb);
-        InvalidateRect(hwnd, nullptr, TRUE);
-      }
-      return 0;
-    case WM_SETFONT: {
-      set_control_font(hwnd, HFONT(wParam));
-      if (!owner_drawn(s)) {
-        HDC dc = GetDC(hwnd);
-        HGDIOBJ old = SelectObject(dc, control_font(hwnd));
-        TEXTMETRIC tm;
-        GetTextMetrics(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(hwnd, dc);
-        lb->item_height = tm.tmHeight;
-      }
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    }
-    case WM_GETFONT:
-      return LRESULT(control_font(hwnd) == GetStockObject(SYSTEM_FONT) ? 0 : control_font(hwnd));
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+      return paint_control(hwnd, [&](HDC dc) {
+        if (lb->redraw) paint(hwnd, dc, *lb);
+      });
+    case WM_SETREDRAW: return on_set_redraw(hwnd, *lb, wParam);
+    case WM_SETFONT: return on_set_font(hwnd, *lb, wParam, lParam);
+    case WM_GETFONT: return font_given(hwnd);
     case WM_SIZE:
       update_scroll(hwnd, *lb);
       update_hscroll(hwnd, *lb);
@@ -526,270 +784,46 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_SETFOCUS:
-      user::dialog_focus_moved(hwnd);
-      lb->focus = true;
-      invalidate(hwnd, *lb);
-      notify(hwnd, *lb, LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      lb->focus = false;
-      if (lb->tracking) {
-        lb->tracking = false;
-        if (GetCapture() == hwnd) ReleaseCapture();
-      }
-      invalidate(hwnd, *lb);
-      notify(hwnd, *lb, LBN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (!lb->combo && GetFocus() != hwnd) SetFocus(hwnd);
-      if (!(lb = lists().get(hwnd))) return 0;
-      lb->tracking = true;
-      SetCapture(hwnd);
-      int i = item_at(hwnd, *lb, int16_t(HIWORD(lParam)));
-      if (i >= 0) user_select(hwnd, *lb, i);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (lb->tracking && GetCapture() == hwnd) {
-        int y = int16_t(HIWORD(lParam));
-        int i = item_at(hwnd, *lb, y);
-        if (y >= client_height(hwnd) && i + 1 < n) i = lb->top + visible_count(hwnd, *lb);
-        if (i >= 0 && i < n && i != lb->sel) user_select(hwnd, *lb, i);
-      } else if (lb->combo && !(style_of(hwnd) & WS_CHILD)) {
-        // A dropped-down list follows the mouse, and the combo box hears of each change.
-        int i = item_at(hwnd, *lb, int16_t(HIWORD(lParam)));
-        if (i >= 0 && i != lb->sel && int16_t(HIWORD(lParam)) < client_height(hwnd)) user_select(hwnd, *lb, i);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (lb->tracking) {
-        lb->tracking = false;
-        if (GetCapture() == hwnd) ReleaseCapture();
-      }
-      return 0;
-    case WM_LBUTTONDBLCLK: {
-      int i = item_at(hwnd, *lb, int16_t(HIWORD(lParam)));
-      if (i >= 0) user_select(hwnd, *lb, i);
-      if ((lb = lists().get(hwnd))) notify(hwnd, *lb, LBN_DBLCLK);
-      return 0;
-    }
-    case WM_VSCROLL: {
-      int vis = visible_count(hwnd, *lb);
-      int top = lb->top;
-      switch (wParam) {
-        case SB_LINEUP: --top; break;
-        case SB_LINEDOWN: ++top; break;
-        case SB_PAGEUP: top -= vis; break;
-        case SB_PAGEDOWN: top += vis; break;
-        case SB_TOP: top = 0; break;
-        case SB_BOTTOM: top = n; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: top = int16_t(LOWORD(lParam)); break;
-      }
-      top = std::clamp(top, 0, std::max(0, n - vis));
-      if (top != lb->top) {
-        lb->top = top;
-        update_scroll(hwnd, *lb);
-        invalidate(hwnd, *lb);
-      }
-      return 0;
-    }
-    case WM_HSCROLL: {
-      int step = LOWORD(GetDialogBaseUnits());
-      const int page = std::max(1, client_width(hwnd));
-      int x = lb->xscroll;
-      switch (wParam) {
-        case SB_LINELEFT: x -= step; break;
-        case SB_LINERIGHT: x += step; break;
-        case SB_PAGELEFT: x -= page; break;
-        case SB_PAGERIGHT: x += page; break;
-        case SB_LEFT: x = 0; break;
-        case SB_RIGHT: x = lb->hextent; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: x = int16_t(LOWORD(lParam)); break;
-        default: return 0;
-      }
-      x = std::clamp(x, 0, hscroll_range(hwnd, *lb));
-      if (x != lb->xscroll) {
-        lb->xscroll = x;
-        update_hscroll(hwnd, *lb);
-        invalidate(hwnd, *lb);
-      }
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      int action = -1;
-      if ((s & LBS_WANTKEYBOARDINPUT) && !lb->combo) {
-        action = int(int16_t(SendMessage(GetParent(hwnd), WM_VKEYTOITEM, wParam,
-                                         MAKELPARAM(hwnd, lb->caret))));
-        if (!(lb = lists().get(hwnd))) return 0;
-        if (action == -2) return 0;
-        if (action >= 0 && action < int(lb->items.size())) {
-          user_select(hwnd, *lb, action);
-          return 0;
-        }
-      }
-      key_action(hwnd, *lb, wParam);
-      return 0;
-    }
-    case WM_CHAR: {
-      if ((s & LBS_WANTKEYBOARDINPUT) && !has_strings(s) && !lb->combo) {
-        int action = int(int16_t(SendMessage(GetParent(hwnd), WM_CHARTOITEM, wParam,
-                                             MAKELPARAM(hwnd, lb->caret))));
-        if (!(lb = lists().get(hwnd))) return 0;
-        if (action == -2) return 0;
-        if (action >= 0) {
-          user_select(hwnd, *lb, action);
-          return 0;
-        }
-      }
-      if (has_strings(s) && wParam >= ' ') type_ahead(hwnd, *lb, char(wParam));
-      return 0;
-    }
-    case LB_ADDSTRING:
-      return insert(hwnd, *lb, -1, lParam, s & LBS_SORT);
-    case LB_INSERTSTRING:
-      return insert(hwnd, *lb, int(int16_t(wParam)), lParam, false);
-    case LB_DELETESTRING: {
-      int i = int(int16_t(wParam));
-      if (i < 0 || i >= n) return LB_ERR;
-      send_delete(hwnd, *lb, i);
-      if (!(lb = lists().get(hwnd)) || i >= int(lb->items.size())) return LB_ERR;
-      lb->items.erase(lb->items.begin() + i);
-      if (lb->sel == i) lb->sel = -1;
-      else if (lb->sel > i) --lb->sel;
-      if (lb->caret > i) --lb->caret;
-      lb->caret = std::clamp(lb->caret, 0, std::max(0, int(lb->items.size()) - 1));
-      lb->top = std::clamp(lb->top, 0, std::max(0, int(lb->items.size()) - 1));
-      update_scroll(hwnd, *lb);
-      invalidate(hwnd, *lb);
-      return LRESULT(lb->items.size());
-    }
+    case WM_SETFOCUS: return on_set_focus(hwnd);
+    case WM_KILLFOCUS: return on_kill_focus(hwnd, lb);
+    case WM_LBUTTONDOWN: return on_button_down(hwnd, lb, lParam);
+    case WM_MOUSEMOVE: return on_mouse_move(hwnd, *lb, lParam);
+    case WM_LBUTTONUP: return on_button_up(hwnd, *lb);
+    case WM_LBUTTONDBLCLK: return on_double_click(hwnd, *lb, lParam);
+    case WM_VSCROLL: return on_vscroll(hwnd, *lb, wParam, lParam);
+    case WM_HSCROLL: return on_hscroll(hwnd, *lb, wParam, lParam);
+    case WM_KEYDOWN: return on_key_down(hwnd, lb, wParam);
+    case WM_CHAR: return on_char(hwnd, lb, wParam);
+    case LB_ADDSTRING: return insert(hwnd, *lb, -1, lParam, list_style(hwnd, *lb) & LBS_SORT);
+    case LB_INSERTSTRING: return insert(hwnd, *lb, index, lParam, false);
+    case LB_DELETESTRING: return delete_string(hwnd, lb, index);
     case LB_RESETCONTENT:
       reset(hwnd, *lb);
       return 0;
-    case LB_GETCOUNT:
-      return n;
-    case LB_GETTEXT: {
-      int i = int(int16_t(wParam));
-      if (i < 0 || i >= n || !lParam) return LB_ERR;
-      if (!has_strings(s)) {
-        memcpy(reinterpret_cast<void*>(lParam), &lb->items[size_t(i)].data, sizeof(uintptr_t));
-        return sizeof(uintptr_t);
-      }
-      const std::string& t = lb->items[size_t(i)].text;
-      memcpy(reinterpret_cast<char*>(lParam), t.c_str(), t.size() + 1);
-      return LRESULT(t.size());
-    }
-    case LB_GETTEXTLEN: {
-      int i = int(int16_t(wParam));
-      if (i < 0 || i >= n) return LB_ERR;
-      return has_strings(s) ? LRESULT(lb->items[size_t(i)].text.size()) : LRESULT(sizeof(uintptr_t));
-    }
-    case LB_SETCURSEL: {
-      int i = int(int16_t(wParam));
-      if (i < -1 || i >= n) return LB_ERR;
-      set_selection(hwnd, *lb, i);
-      return i < 0 ? LB_ERR : i;
-    }
-    case LB_GETCURSEL:
-      return lb->sel;
-    case LB_GETSEL: {
-      int i = int(int16_t(wParam));
-      if (i < 0 || i >= n) return LB_ERR;
-      return i == lb->sel ? 1 : 0;
-    }
-    case LB_SETSEL: {
-      int i = int(int16_t(LOWORD(lParam)));
-      if (i >= n) return LB_ERR;
-      if (wParam) set_selection(hwnd, *lb, i);
-      else if (i == lb->sel || i == -1) set_selection(hwnd, *lb, -1);
-      return 0;
-    }
-    case LB_GETSELCOUNT:
-      return lb->sel >= 0 ? 1 : 0;
-    case LB_SELECTSTRING: {
-      int i = find(hwnd, *lb, int(int16_t(wParam)), reinterpret_cast<const char*>(lParam), false);
-      if (i >= 0) set_selection(hwnd, *lb, i);
-      return i;
-    }
-    case LB_FINDSTRING:
-      return find(hwnd, *lb, int(int16_t(wParam)), reinterpret_cast<const char*>(lParam), false);
-    case LB_FINDSTRINGEXACT:
-      return find(hwnd, *lb, int(int16_t(wParam)), reinterpret_cast<const char*>(lParam), true);
-    case LB_SETTOPINDEX: {
-      int i = int(int16_t(wParam));
-      if (i < 0 || i >= std::max(n, 1)) return LB_ERR;
-      lb->top = std::clamp(i, 0, std::max(0, n - 1));
-      update_scroll(hwnd, *lb);
-      invalidate(hwnd, *lb);
-      return LB_OKAY;
-    }
-    case LB_GETTOPINDEX:
-      return lb->top;
-    case LB_SETITEMDATA: {
-      int i = int(int16_t(wParam));
-      if (i < 0 || i >= n) return LB_ERR;
-      lb->items[size_t(i)].data = uintptr_t(lParam);
-      return LB_OKAY;
-    }
-    case LB_GETITEMDATA: {
-      int i = int(int16_t(wParam));
-      if (i < 0 || i >= n) return LB_ERR;
-      return LRESULT(lb->items[size_t(i)].data);
-    }
-    case LB_SETITEMHEIGHT: {
-      int h = int(int16_t(LOWORD(lParam)));
-      if (h <= 0 || h > 255) return LB_ERR;
-      if (s & LBS_OWNERDRAWVARIABLE) {
-        int i = int(int16_t(wParam));
-        if (i < 0 || i >= n) return LB_ERR;
-        lb->items[size_t(i)].height = h;
-      } else {
-        lb->item_height = h;
-      }
-      update_scroll(hwnd, *lb);
-      invalidate(hwnd, *lb);
-      return LB_OKAY;
-    }
-    case LB_GETITEMHEIGHT: {
-      int i = int(int16_t(wParam));
-      if ((s & LBS_OWNERDRAWVARIABLE) && (i < 0 || i >= n)) return LB_ERR;
-      return height_of(*lb, s, i);
-    }
-    case LB_GETITEMRECT: {
-      int i = int(int16_t(wParam));
-      if (!lParam || i < 0 || (i >= n && !(n == 0 && i == 0))) return LB_ERR;
-      *reinterpret_cast<RECT*>(lParam) = item_rect(hwnd, *lb, i);
-      return LB_OKAY;
-    }
-    case LB_SETHORIZONTALEXTENT:
-      lb->hextent = int(WORD(wParam));
-      update_hscroll(hwnd, *lb);
-      invalidate(hwnd, *lb);
-      return 0;
-    case LB_GETHORIZONTALEXTENT:
-      return lb->hextent;
-    case LB_SETTABSTOPS: {
-      lb->tabs.clear();
-      const int* stops = reinterpret_cast<const int*>(lParam);
-      for (int i = 0; stops && i < int(wParam); ++i) lb->tabs.push_back(stops[i]);
-      invalidate(hwnd, *lb);
-      return TRUE;
-    }
-    case LB_SETCARETINDEX: {
-      int i = int(int16_t(wParam));
-      if (i < 0 || i >= n) return LB_ERR;
-      lb->caret = i;
-      ensure_visible(hwnd, *lb, i);
-      invalidate(hwnd, *lb);
-      return LB_OKAY;
-    }
-    case LB_GETCARETINDEX:
-      return lb->caret;
-    case LB_DIR:
-      return list_add_directory(hwnd, wParam, reinterpret_cast<const char*>(lParam));
+    case LB_GETCOUNT: return LRESULT(lb->items.size());
+    case LB_GETTEXT: return get_text(hwnd, *lb, index, lParam);
+    case LB_GETTEXTLEN: return get_text_length(hwnd, *lb, index);
+    case LB_SETCURSEL: return set_cur_sel(hwnd, *lb, index);
+    case LB_GETCURSEL: return lb->sel;
+    case LB_GETSEL: return get_sel(*lb, index);
+    case LB_SETSEL: return set_sel(hwnd, *lb, wParam, int(int16_t(LOWORD(lParam))));
+    case LB_GETSELCOUNT: return lb->sel >= 0 ? 1 : 0;
+    case LB_SELECTSTRING: return select_string(hwnd, *lb, index, key);
+    case LB_FINDSTRING: return find(hwnd, *lb, index, key, false);
+    case LB_FINDSTRINGEXACT: return find(hwnd, *lb, index, key, true);
+    case LB_SETTOPINDEX: return set_top_index(hwnd, *lb, index);
+    case LB_GETTOPINDEX: return lb->top;
+    case LB_SETITEMDATA: return set_item_data(*lb, index, lParam);
+    case LB_GETITEMDATA: return get_item_data(*lb, index);
+    case LB_SETITEMHEIGHT: return set_item_height(hwnd, *lb, index, int(int16_t(LOWORD(lParam))));
+    case LB_GETITEMHEIGHT: return get_item_height(hwnd, *lb, index);
+    case LB_GETITEMRECT: return get_item_rect(hwnd, *lb, index, lParam);
+    case LB_SETHORIZONTALEXTENT: return set_horizontal_extent(hwnd, *lb, wParam);
+    case LB_GETHORIZONTALEXTENT: return lb->hextent;
+    case LB_SETTABSTOPS: return set_tab_stops(hwnd, *lb, wParam, lParam);
+    case LB_SETCARETINDEX: return set_caret_index(hwnd, *lb, index);
+    case LB_GETCARETINDEX: return lb->caret;
+    case LB_DIR: return list_add_directory(hwnd, wParam, key);
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }

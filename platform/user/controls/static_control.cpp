@@ -99,25 +99,15 @@ LRESULT static_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return HTTRANSPARENT;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      paint(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_SETTEXT: {
+    case WM_PAINT:
+      return paint_control(hwnd, [&](HDC dc) { paint(hwnd, dc); });
+    case WM_SETTEXT:
       if (kind(hwnd) == SS_ICON) return TRUE;
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
+      return set_text_and_repaint(hwnd, wParam, lParam);
     case WM_SETFONT:
-      set_control_font(hwnd, HFONT(wParam));
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+      return set_font_and_repaint(hwnd, wParam, lParam);
     case WM_GETFONT:
-      return LRESULT(control_font(hwnd) == GetStockObject(SYSTEM_FONT) ? 0 : control_font(hwnd));
+      return font_given(hwnd);
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
