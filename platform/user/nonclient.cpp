@@ -156,6 +156,23 @@ LRESULT nc_hit_test(Window* w, POINT screen) {
   return HTNOWHERE;
 }
 
+void draw_raised_box(HDC dc, const Rect& r, bool pressed, int shadow) {
+  auto fill = [dc](const Rect& part, int color) {
+    RECT rc = part.to_rect();
+    FillRect(dc, &rc, sys_color_brush(color));
+  };
+  fill(r, COLOR_BTNFACE);
+  if (pressed) {
+    fill({r.left, r.top, r.right, r.top + 1}, COLOR_BTNSHADOW);
+    fill({r.left, r.top, r.left + 1, r.bottom}, COLOR_BTNSHADOW);
+    return;
+  }
+  fill({r.left, r.top, r.right - 1, r.top + 1}, COLOR_BTNHIGHLIGHT);
+  fill({r.left, r.top, r.left + 1, r.bottom - 1}, COLOR_BTNHIGHLIGHT);
+  fill({r.left, r.bottom - shadow, r.right, r.bottom}, COLOR_BTNSHADOW);
+  fill({r.right - shadow, r.top, r.right, r.bottom}, COLOR_BTNSHADOW);
+}
+
 namespace {
 
 void fill(HDC dc, const Rect& r, int color) {
@@ -166,20 +183,6 @@ void fill(HDC dc, const Rect& r, int color) {
 void frame(HDC dc, const Rect& r, int color) {
   RECT rc = r.to_rect();
   FrameRect(dc, &rc, sys_color_brush(color));
-}
-
-// A raised box: highlight on the top and left, a two-pixel shadow on the right and bottom.
-void raised_box(HDC dc, const Rect& r, bool pressed) {
-  fill(dc, r, COLOR_BTNFACE);
-  if (pressed) {
-    fill(dc, {r.left, r.top, r.right, r.top + 1}, COLOR_BTNSHADOW);
-    fill(dc, {r.left, r.top, r.left + 1, r.bottom}, COLOR_BTNSHADOW);
-    return;
-  }
-  fill(dc, {r.left, r.top, r.right - 1, r.top + 1}, COLOR_BTNHIGHLIGHT);
-  fill(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, COLOR_BTNHIGHLIGHT);
-  fill(dc, {r.left, r.bottom - 2, r.right, r.bottom}, COLOR_BTNSHADOW);
-  fill(dc, {r.right - 2, r.top, r.right, r.bottom}, COLOR_BTNSHADOW);
 }
 
 // A solid triangle centred in `r`, pointing up (dir 0), down (1), left (2) or right (3).
@@ -214,12 +217,12 @@ void draw_caption_boxes(HDC dc, const Window* w) {
   Rect mn = min_box(w), mx = max_box(w);
   if (!mn.empty()) {
     fill(dc, {mn.left - 1, mn.top, mn.left, mn.bottom}, COLOR_WINDOWFRAME);
-    raised_box(dc, mn, false);
+    draw_raised_box(dc, mn, false, 2);
     triangle(dc, mn, 1, COLOR_BTNTEXT);
   }
   if (!mx.empty()) {
     fill(dc, {mx.left - 1, mx.top, mx.left, mx.bottom}, COLOR_WINDOWFRAME);
-    raised_box(dc, mx, false);
+    draw_raised_box(dc, mx, false, 2);
     if (w->style & WS_MAXIMIZE) {
       Rect up{mx.left, mx.top, mx.right, mx.top + mx.height() / 2 + 1};
       Rect down{mx.left, mx.top + mx.height() / 2 - 1, mx.right, mx.bottom};

@@ -33,4 +33,9 @@ Rect max_box(const Window* w);
 Rect scroll_bar_rect(const Window* w, int bar);
 Rect menu_bar_rect(const Window* w);
 
+// A raised box in the button face: highlight on the top and left, a shadow `shadow` pixels
+// wide on the right and bottom (two for caption buttons, one for scroll-bar arrows and
+// thumbs); pressed, a one-pixel shadow on the top and left only.
+void draw_raised_box(HDC dc, const Rect& r, bool pressed, int shadow);
+
 }  // namespace w16::user

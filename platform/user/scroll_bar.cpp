@@ -21,19 +21,6 @@ void fill(HDC dc, const Rect& r, int color) {
   FillRect(dc, &rc, sys_color_brush(color));
 }
 
-void raised(HDC dc, const Rect& r, bool pressed) {
-  fill(dc, r, COLOR_BTNFACE);
-  if (pressed) {
-    fill(dc, {r.left, r.top, r.right, r.top + 1}, COLOR_BTNSHADOW);
-    fill(dc, {r.left, r.top, r.left + 1, r.bottom}, COLOR_BTNSHADOW);
-    return;
-  }
-  fill(dc, {r.left, r.top, r.right - 1, r.top + 1}, COLOR_BTNHIGHLIGHT);
-  fill(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, COLOR_BTNHIGHLIGHT);
-  fill(dc, {r.left, r.bottom - 1, r.right, r.bottom}, COLOR_BTNSHADOW);
-  fill(dc, {r.right - 1, r.top, r.right, r.bottom}, COLOR_BTNSHADOW);
-}
-
 void arrow(HDC dc, const Rect& r, int dir, bool enabled) {
   int color = enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT;
   int cx = r.left + r.width() / 2, cy = r.top + r.height() / 2;
@@ -104,11 +91,11 @@ void draw_scroll_bar(HDC dc, const Rect& bar, bool vertical, const ScrollBarStat
     RECT rc = part.to_rect();
     InvertRect(dc, &rc);
   }
-  raised(dc, l.up, pressed == kLineUp);
-  raised(dc, l.down, pressed == kLineDown);
+  draw_raised_box(dc, l.up, pressed == kLineUp, 1);
+  draw_raised_box(dc, l.down, pressed == kLineDown, 1);
   arrow(dc, l.up, vertical ? 0 : 2, !(s.disabled & ESB_DISABLE_LTUP));
   arrow(dc, l.down, vertical ? 1 : 3, !(s.disabled & ESB_DISABLE_RTDN));
-  if (!l.thumb.empty()) raised(dc, l.thumb, false);
+  if (!l.thumb.empty()) draw_raised_box(dc, l.thumb, false, 1);
   // Lines between the parts and around the bar.
   RECT whole = bar.to_rect();
   FrameRect(dc, &whole, sys_color_brush(COLOR_WINDOWFRAME));
