@@ -33,8 +33,8 @@ void transfer(Dc& d, const Extent& e, uint8_t index, SourceFn source) {
   Paint pat = uses_pattern(index) ? brush_paint(d, d.a.brush, R2_COPYPEN) : Paint{};
   int l = std::min(e.x, e.x + e.w), r = std::max(e.x, e.x + e.w);
   int t = std::min(e.y, e.y + e.h), b = std::max(e.y, e.y + e.h);
-  Region target = Region(Rc{l + d.origin_x, t + d.origin_y, r + d.origin_x, b + d.origin_y}) & px.clip();
-  for (const Rc& c : target.rects())
+  Region target = Region(Rect{l + d.origin_x, t + d.origin_y, r + d.origin_x, b + d.origin_y}) & px.clip();
+  for (const Rect& c : target.rects())
     for (int sy = c.top; sy < c.bottom; ++sy) {
       uint32_t* row = px.row(sy);
       for (int sx = c.left; sx < c.right; ++sx) {
@@ -56,7 +56,7 @@ BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
   if (recording(*d)) return meta_record(*d, META_PATBLT, {lo_word(rop), hi_word(rop), h, w, y, x}), TRUE;
   if (d->kind == DcKind::Info) return TRUE;
   Extent e = dev_extent(d->a, x, y, w, h);
-  Rc r{std::min(e.x, e.x + e.w), std::min(e.y, e.y + e.h), std::max(e.x, e.x + e.w),
+  Rect r{std::min(e.x, e.x + e.w), std::min(e.y, e.y + e.h), std::max(e.x, e.x + e.w),
        std::max(e.y, e.y + e.h)};
   // The common cases as plain fills.
   Paint p;
@@ -89,7 +89,7 @@ BOOL stretch(Dc& d, Dc& s, Extent de, Extent se, uint8_t index, bool mirror, boo
   if (de.w == 0 || de.h == 0 || se.w == 0 || se.h == 0) return TRUE;
   if (d.kind == DcKind::Printer) {
     if (s.kind == DcKind::Printer) return FALSE;
-    printer_image(d, s, Rc{de.x, de.y, de.x + de.w, de.y + de.h}, Rc{se.x, se.y, se.x + se.w, se.y + se.h});
+    printer_image(d, s, Rect{de.x, de.y, de.x + de.w, de.y + de.h}, Rect{se.x, se.y, se.x + se.w, se.y + se.h});
     return TRUE;
   }
   // The source pixels, copied first so that a transfer within one surface reads the old ones.

@@ -8,7 +8,7 @@ using namespace w16::gdi;
 namespace {
 
 // Everything a 16-bit device coordinate can reach.
-const Rc kEverything{-32768, -32768, 32767, 32767};
+const Rect kEverything{-32768, -32768, 32767, 32767};
 
 // The DC's clip in device coordinates (visible region and surface included).
 Region device_clip(Dc& d) {
@@ -67,20 +67,20 @@ int GetClipBox(HDC dc, RECT* box) {
   Dc* d = get_dc(dc);
   if (!d || !box) return ERROR;
   Region r = device_clip(*d);
-  Rc b = r.bounds();
+  Rect b = r.bounds();
   int l = to_log_x(d->a, b.left), t = to_log_y(d->a, b.top);
   int rr = to_log_x(d->a, b.right), bb = to_log_y(d->a, b.bottom);
   if (l > rr) std::swap(l, rr);
   if (t > bb) std::swap(t, bb);
-  *box = Rc{l, t, rr, bb}.to_rect();
+  *box = Rect{l, t, rr, bb}.to_rect();
   return r.kind();
 }
 
 BOOL RectVisible(HDC dc, const RECT* rect) {
   Dc* d = get_dc(dc);
   if (!d || !rect) return FALSE;
-  Rc r = to_dev_rect(d->a, rect->left, rect->top, rect->right, rect->bottom);
-  Rc s{r.left + d->origin_x, r.top + d->origin_y, r.right + d->origin_x, r.bottom + d->origin_y};
+  Rect r = to_dev_rect(d->a, rect->left, rect->top, rect->right, rect->bottom);
+  Rect s{r.left + d->origin_x, r.top + d->origin_y, r.right + d->origin_x, r.bottom + d->origin_y};
   return clip_of(*d).intersects(s);
 }
 

@@ -143,13 +143,20 @@ bool delete_surface_dc(HDC h) {
 std::vector<RECT> region_rects(HRGN region) {
   std::vector<RECT> out;
   if (const Region* r = get<Region>(region))
-    for (const Rc& rc : r->rects()) out.push_back(rc.to_rect());
+    for (const Rect& rc : r->rects()) out.push_back(rc.to_rect());
   return out;
+}
+
+HRGN region_object(const Region& region) { return add_object(Kind::Region, region); }
+
+Region region_of(HRGN region) {
+  const Region* r = get<Region>(region);
+  return r ? *r : Region();
 }
 
 HRGN region_from_rects(const std::vector<RECT>& rects) {
   Region r;
-  for (const RECT& rc : rects) r = r | Region(Rc::from(rc));
+  for (const RECT& rc : rects) r = r | Region(Rect::from(rc));
   return add_object(Kind::Region, std::move(r));
 }
 
@@ -167,7 +174,7 @@ const Region& clip_of(Dc& d) {
   }
   Region r(d.kind == DcKind::Printer
                ? printer_clip_base(d)
-               : Rc{0, 0, cairo_image_surface_get_width(d.surface), cairo_image_surface_get_height(d.surface)});
+               : Rect{0, 0, cairo_image_surface_get_width(d.surface), cairo_image_surface_get_height(d.surface)});
   if (d.visible) r = r & *d.visible;
   if (d.a.clip) {
     Region c = *d.a.clip;
@@ -186,8 +193,8 @@ bool target_is_mono(const Dc& d) {
   return g_display.monochrome;
 }
 
-Rc to_dev_rect(const DcAttrs& a, int left, int top, int right, int bottom) {
-  Rc r{to_dev_x(a, left), to_dev_y(a, top), to_dev_x(a, right), to_dev_y(a, bottom)};
+Rect to_dev_rect(const DcAttrs& a, int left, int top, int right, int bottom) {
+  Rect r{to_dev_x(a, left), to_dev_y(a, top), to_dev_x(a, right), to_dev_y(a, bottom)};
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   return r;

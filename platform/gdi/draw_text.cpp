@@ -41,7 +41,7 @@ int layout(const Dc& d, const RealFont& f, const char* text, int n, const Tabs* 
 }
 
 void draw_line(Dc& d, const RealFont& f, int x, int top, const std::string& s, const std::vector<int>& adv,
-               const Rc* clip) {
+               const Rect* clip) {
   const TEXTMETRIC& tm = f.tm;
   int width = 0;
   for (int a : adv) width += a;
@@ -49,7 +49,7 @@ void draw_line(Dc& d, const RealFont& f, int x, int top, const std::string& s, c
     Paint bk;
     bk.none = false;
     bk.color = device_pixel(d, d.a.bk_color);
-    Rc cell{x, top, x + width, top + tm.tmHeight};
+    Rect cell{x, top, x + width, top + tm.tmHeight};
     if (clip)
       cell = {std::max(cell.left, clip->left), std::max(cell.top, clip->top),
               std::min(cell.right, clip->right), std::min(cell.bottom, clip->bottom)};
@@ -94,7 +94,7 @@ int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format) {
   auto f = realize_font(*d);
   const TEXTMETRIC& tm = f->tm;
   int line_h = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
-  Rc box = to_dev_rect(d->a, rect->left, rect->top, rect->right, rect->bottom);
+  Rect box = to_dev_rect(d->a, rect->left, rect->top, rect->right, rect->bottom);
   Tabs tabs;
   int tab_chars = (format & DT_TABSTOP) ? int((format >> 8) & 0xFF) : 8;
   tabs.every = std::max(1, tab_chars) * tm.tmAveCharWidth;
@@ -161,7 +161,7 @@ int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format) {
   if (format & DT_CALCRECT) {
     int widest = 0;
     for (const Line& l : lines) widest = std::max(widest, layout(*d, *f, l.text.data(), int(l.text.size()), use_tabs, adv));
-    Rc out{box.left, box.top, box.left + widest, box.top + height};
+    Rect out{box.left, box.top, box.left + widest, box.top + height};
     int l = to_log_x(d->a, out.left), r = to_log_x(d->a, out.right);
     int t = to_log_y(d->a, out.top), b = to_log_y(d->a, out.bottom);
     rect->right = int16_t(rect->left + (r - l));
@@ -169,7 +169,7 @@ int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format) {
     return log_len_y(d->a, height);
   }
 
-  const Rc* clip = (format & DT_NOCLIP) ? nullptr : &box;
+  const Rect* clip = (format & DT_NOCLIP) ? nullptr : &box;
   Paint ink;
   ink.none = false;
   ink.color = device_pixel(*d, d->a.text_color);
@@ -183,7 +183,7 @@ int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format) {
       int ux = x;
       for (int i = 0; i < l.underline; ++i) ux += adv[size_t(i)];
       int y = top + tm.tmAscent + 1;
-      Rc u{ux, y, ux + adv[size_t(l.underline)], y + 1};
+      Rect u{ux, y, ux + adv[size_t(l.underline)], y + 1};
       if (clip) u = {std::max(u.left, clip->left), std::max(u.top, clip->top),
                      std::min(u.right, clip->right), std::min(u.bottom, clip->bottom)};
       fill_rect(*d, u, ink);

@@ -40,21 +40,21 @@ bool thin(const Dc& d, const Pen& p) { return pen_pixels(d, p) <= 1; }
 struct ClipRows {
   ShapeWindow window;
   explicit ClipRows(Dc& d) : window(area(d)) {}
-  static Rc area(Dc& d) {
-    Rc clip = clip_of(d).bounds();
+  static Rect area(Dc& d) {
+    Rect clip = clip_of(d).bounds();
     return {clip.left - d.origin_x - 1, clip.top - d.origin_y - 1, clip.right - d.origin_x + 1,
             clip.bottom - d.origin_y + 1};
   }
 };
 
 // The outer box of an outline drawn with a pen of w pixels around the one-pixel frame of box.
-Rc outer_box(const Rc& box, const Pen& p, int w) {
+Rect outer_box(const Rect& box, const Pen& p, int w) {
   if (w <= 1 || p.style == PS_INSIDEFRAME) return box;
   int h = w / 2;
   return {box.left - h, box.top - h, box.right - 1 - h + w, box.bottom - 1 - h + w};
 }
 
-Rc shrink(const Rc& r, int n) { return {r.left + n, r.top + n, r.right - n, r.bottom - n}; }
+Rect shrink(const Rect& r, int n) { return {r.left + n, r.top + n, r.right - n, r.bottom - n}; }
 
 // Device points keep full ints: a scaled-up logical point may not fit 16 bits.
 struct DevPoint {
@@ -103,7 +103,7 @@ enum class ArcKind { Arc, Chord, Pie };
 // The elliptic arcs on a printer page: counter-clockwise on the page from the start
 // radial to the end one.
 BOOL printer_arc(Dc& d, ArcKind kind, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
-  Rc box = to_dev_rect(d.a, l, t, r, b);
+  Rect box = to_dev_rect(d.a, l, t, r, b);
   double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
   double rx = (box.right - box.left - 1) / 2.0, ry = (box.bottom - box.top - 1) / 2.0;
   if (rx <= 0 || ry <= 0) return TRUE;
@@ -142,10 +142,10 @@ BOOL arc_shape_draw(HDC dc, ArcKind kind, int l, int t, int r, int b, int x1, in
   if (d->kind == DcKind::Info) return TRUE;
   if (printer_page(*d)) return printer_arc(*d, kind, l, t, r, b, x1, y1, x2, y2);
   ClipRows rows(*d);
-  Rc box = to_dev_rect(d->a, l, t, r, b);
+  Rect box = to_dev_rect(d->a, l, t, r, b);
   const Pen& p = pen_of(*d);
   int w = pen_pixels(*d, p);
-  Rc outer = outer_box(box, p, w);
+  Rect outer = outer_box(box, p, w);
   int dx1 = to_dev_x(d->a, x1), dy1 = to_dev_y(d->a, y1);
   int dx2 = to_dev_x(d->a, x2), dy2 = to_dev_y(d->a, y2);
   // The device y axis may run upward in logical terms; the sweep is counter-clockwise on
@@ -197,16 +197,16 @@ BOOL filled_shape(HDC dc, int l, int t, int r, int b, ShapeFn shape) {
   if (!d) return FALSE;
   if (d->kind == DcKind::Info) return TRUE;
   ClipRows rows(*d);
-  Rc box = to_dev_rect(d->a, l, t, r, b);
+  Rect box = to_dev_rect(d->a, l, t, r, b);
   const Pen& p = pen_of(*d);
   int w = pen_pixels(*d, p);
   Paint brush = brush_paint(*d, d->a.brush, d->a.rop2);
   if (p.style == PS_NULL) {
     // Without a pen the filled shape is one pixel smaller at the right and bottom.
-    fill_region(*d, shape(Rc{box.left, box.top, box.right - 1, box.bottom - 1}, 0), brush);
+    fill_region(*d, shape(Rect{box.left, box.top, box.right - 1, box.bottom - 1}, 0), brush);
     return TRUE;
   }
-  Rc outer = outer_box(box, p, w);
+  Rect outer = outer_box(box, p, w);
   Region whole = shape(outer, 0);
   Region ring, inner;
   if (w <= 1) {
@@ -331,7 +331,7 @@ BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
   if (!d) return FALSE;
   if (recording(*d)) return meta_record(*d, META_RECTANGLE, {b, r, t, l}), TRUE;
   if (d->kind == DcKind::Info) return TRUE;
-  Rc box = to_dev_rect(d->a, l, t, r, b);
+  Rect box = to_dev_rect(d->a, l, t, r, b);
   if (printer_page(*d)) {
     printer_shape(*d, [&](cairo_t* cr) {
       cairo_rectangle(cr, box.left + 0.5, box.top + 0.5, box.right - box.left - 1, box.bottom - box.top - 1);
@@ -345,8 +345,8 @@ BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
     return TRUE;
   }
   int w = pen_pixels(*d, p);
-  Rc outer = outer_box(box, p, w);
-  Rc inner = shrink(outer, w);
+  Rect outer = outer_box(box, p, w);
+  Rect inner = shrink(outer, w);
   fill_rect(*d, inner, brush);
   if (thin(*d, p) && p.style != PS_SOLID && p.style != PS_INSIDEFRAME) {
     int pos = 0;
@@ -373,13 +373,13 @@ BOOL Ellipse(HDC dc, int l, int t, int r, int b) {
   Dc* d = get_dc(dc);
   if (d && recording(*d)) return meta_record(*d, META_ELLIPSE, {b, r, t, l}), TRUE;
   if (d && printer_page(*d)) {
-    Rc box = to_dev_rect(d->a, l, t, r, b);
+    Rect box = to_dev_rect(d->a, l, t, r, b);
     printer_shape(*d, [&](cairo_t* cr) {
       ellipse_path(cr, box.left + 0.5, box.top + 0.5, box.right - 0.5, box.bottom - 0.5);
     }, true, true);
     return TRUE;
   }
-  return filled_shape(dc, l, t, r, b, [](const Rc& box, int) { return ellipse_region(box); });
+  return filled_shape(dc, l, t, r, b, [](const Rect& box, int) { return ellipse_region(box); });
 }
 
 BOOL RoundRect(HDC dc, int l, int t, int r, int b, int cw, int ch) {
@@ -388,7 +388,7 @@ BOOL RoundRect(HDC dc, int l, int t, int r, int b, int cw, int ch) {
   if (recording(*d)) return meta_record(*d, META_ROUNDRECT, {ch, cw, b, r, t, l}), TRUE;
   int ew = dev_len_x(d->a, cw), eh = dev_len_y(d->a, ch);
   if (printer_page(*d)) {
-    Rc box = to_dev_rect(d->a, l, t, r, b);
+    Rect box = to_dev_rect(d->a, l, t, r, b);
     printer_shape(*d, [&](cairo_t* cr) {
       double x0 = box.left + 0.5, y0 = box.top + 0.5, x1 = box.right - 0.5, y1 = box.bottom - 0.5;
       double rx = std::min(ew / 2.0, (x1 - x0) / 2), ry = std::min(eh / 2.0, (y1 - y0) / 2);
@@ -411,7 +411,7 @@ BOOL RoundRect(HDC dc, int l, int t, int r, int b, int cw, int ch) {
     }, true, true);
     return TRUE;
   }
-  return filled_shape(dc, l, t, r, b, [&](const Rc& box, int inset) {
+  return filled_shape(dc, l, t, r, b, [&](const Rect& box, int inset) {
     return round_rect_region(box, ew - 2 * inset, eh - 2 * inset);
   });
 }
@@ -446,7 +446,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   Dc* d = get_dc(dc);
   if (!d || !rect || !get<Brush>(brush)) return FALSE;
-  Rc r = to_dev_rect(d->a, rect->left, rect->top, rect->right, rect->bottom);
+  Rect r = to_dev_rect(d->a, rect->left, rect->top, rect->right, rect->bottom);
   if (r.empty()) return TRUE;
   int wx = std::max(1, dev_len_x(d->a, 1)), wy = std::max(1, dev_len_y(d->a, 1));
   Paint p = brush_paint(*d, brush, R2_COPYPEN);
@@ -469,7 +469,7 @@ void InvertRect(HDC dc, const RECT* rect) {
 void DrawFocusRect(HDC dc, const RECT* rect) {
   Dc* d = get_dc(dc);
   if (!d || !rect) return;
-  Rc r = to_dev_rect(d->a, rect->left, rect->top, rect->right, rect->bottom);
+  Rect r = to_dev_rect(d->a, rect->left, rect->top, rect->right, rect->bottom);
   if (r.empty()) return;
   // Every other pixel of the frame inverted, so a second call takes it away again.
   Paint p;

@@ -8,6 +8,8 @@
 #include <w16/wintypes.h>
 #include <w16/print.h>
 
+#include "gdi/region_bands.h"
+
 #include <cairo.h>
 
 #include <cstdint>
@@ -52,6 +54,10 @@ void set_screen_surface(cairo_surface_t* surface);
 std::vector<RECT> region_rects(HRGN region);
 // A new region holding the union of the rectangles (the caller owns it).
 HRGN region_from_rects(const std::vector<RECT>& rects);
+// A region as a region object (the caller owns it), and the region an object holds (empty
+// for a handle that is no region).
+HRGN region_object(const Region& region);
+Region region_of(HRGN region);
 
 // The image surface behind a bitmap (null for a stale handle). Its pixels are 0xRRGGBB;
 // a monochrome bitmap holds only black and white.

@@ -162,8 +162,8 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
   if (!px.ok()) return TRUE;
   int ox = to_dev_x(d->a, x) + d->origin_x, oy = to_dev_y(d->a, y) + d->origin_y;
   bool mono = target_is_mono(*d);
-  Region area = Region(Rc{ox, oy, ox + ic->width, oy + ic->height}) & px.clip();
-  for (const Rc& r : area.rects())
+  Region area = Region(Rect{ox, oy, ox + ic->width, oy + ic->height}) & px.clip();
+  for (const Rect& r : area.rects())
     for (int sy = r.top; sy < r.bottom; ++sy) {
       uint32_t* row = px.row(sy);
       for (int sx = r.left; sx < r.right; ++sx) {

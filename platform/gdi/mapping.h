@@ -50,6 +50,6 @@ inline int log_len_y(const DcAttrs& a, int n) { return clamp_int(std::llabs(mul_
 inline bool identity_scale(const DcAttrs& a) { return a.wex == a.vex && a.wey == a.vey; }
 
 // A logical rectangle in device coordinates, normalised so left <= right, top <= bottom.
-Rc to_dev_rect(const DcAttrs& a, int left, int top, int right, int bottom);
+Rect to_dev_rect(const DcAttrs& a, int left, int top, int right, int bottom);
 
 }  // namespace w16::gdi

@@ -171,7 +171,7 @@ bool meta_blt(Dc& d, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
   }
   Dc* s = get_dc(src);
   if (!s || !s->surface || s->kind == DcKind::Metafile || s->kind == DcKind::Printer) return false;
-  Rc r = to_dev_rect(s->a, sx, sy, sx + sw, sy + sh);
+  Rect r = to_dev_rect(s->a, sx, sy, sx + sw, sy + sh);
   int dw = r.right - r.left, dh = r.bottom - r.top;
   if (dw <= 0 || dh <= 0 || dw > 8192 || dh > 8192) return false;
   cairo_surface_flush(s->surface);

@@ -54,8 +54,8 @@ void discard_print_job(Dc& d);
 // Vector drawing on a printer page (device coordinates). The fills and lines of the pixel
 // code reach the page through these too.
 bool printer_page(const Dc& d);
-Rc printer_clip_base(const Dc& d);
-void printer_fill_rect(Dc& d, const Rc& r, const Paint& paint);
+Rect printer_clip_base(const Dc& d);
+void printer_fill_rect(Dc& d, const Rect& r, const Paint& paint);
 void printer_fill_region(Dc& d, const Region& r, const Paint& paint);
 void printer_line(Dc& d, int x0, int y0, int x1, int y1, const Pen& pen);
 cairo_t* printer_context(Dc& d);
@@ -66,7 +66,7 @@ using PrinterPath = std::function<void(cairo_t*)>;
 void printer_shape(Dc& d, const PrinterPath& path, bool fill, bool stroke);
 // The source DC's pixels in `from` (its device coordinates, right < left mirrors) painted
 // into `to` on the page; a monochrome source takes the page DC's text and background colours.
-void printer_image(Dc& d, Dc& src, const Rc& to, const Rc& from);
+void printer_image(Dc& d, Dc& src, const Rect& to, const Rect& from);
 void ellipse_path(cairo_t* cr, double left, double top, double right, double bottom);
 
 }  // namespace w16::gdi

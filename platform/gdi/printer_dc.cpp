@@ -102,7 +102,7 @@ void fail_message(const char* text) {
   if (g_dialogs.failed) g_dialogs.failed(text);
 }
 
-Rc page_rect(const PrinterState& p) {
+Rect page_rect(const PrinterState& p) {
   return {0, 0, p.paper.width - 2 * kPrinterMargin, p.paper.height - 2 * kPrinterMargin};
 }
 
@@ -329,7 +329,7 @@ void discard_print_job(Dc& d) {
   if (d.printer) drop_job(d);
 }
 
-Rc printer_clip_base(const Dc& d) { return page_rect(*d.printer); }
+Rect printer_clip_base(const Dc& d) { return page_rect(*d.printer); }
 
 bool printer_page(const Dc& d) {
   return d.kind == DcKind::Printer && d.printer && d.printer->job && !d.printer->job->failed && d.cr;
@@ -341,7 +341,7 @@ void printer_page_drawn(Dc& d) {
 
 int printer_device_caps(const Dc& d, int index) {
   const PrinterState& p = *d.printer;
-  Rc page = page_rect(p);
+  Rect page = page_rect(p);
   switch (index) {
     case DRIVERVERSION: return 0x0100;
     case TECHNOLOGY: return DT_RASPRINTER;

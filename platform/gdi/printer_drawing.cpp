@@ -50,7 +50,7 @@ cairo_t* printer_context(Dc& d) {
     const Region& clip = clip_of(d);
     cairo_reset_clip(d.cr);
     cairo_new_path(d.cr);
-    for (const Rc& r : clip.rects()) cairo_rectangle(d.cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    for (const Rect& r : clip.rects()) cairo_rectangle(d.cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     cairo_clip(d.cr);
     d.cr_clip_dirty = false;
   }
@@ -59,7 +59,7 @@ cairo_t* printer_context(Dc& d) {
   return d.cr;
 }
 
-void printer_fill_rect(Dc& d, const Rc& r, const Paint& paint) {
+void printer_fill_rect(Dc& d, const Rect& r, const Paint& paint) {
   cairo_t* cr = printer_context(d);
   if (!cr || !set_paint(cr, paint)) return;
   cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -69,7 +69,7 @@ void printer_fill_rect(Dc& d, const Rc& r, const Paint& paint) {
 void printer_fill_region(Dc& d, const Region& region, const Paint& paint) {
   cairo_t* cr = printer_context(d);
   if (!cr || !set_paint(cr, paint)) return;
-  for (const Rc& r : region.rects()) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  for (const Rect& r : region.rects()) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
   cairo_fill(cr);
 }
 
@@ -120,7 +120,7 @@ void printer_shape(Dc& d, const PrinterPath& path, bool fill, bool stroke) {
   cairo_new_path(cr);
 }
 
-void printer_image(Dc& d, Dc& src, const Rc& to, const Rc& from) {
+void printer_image(Dc& d, Dc& src, const Rect& to, const Rect& from) {
   cairo_t* cr = printer_context(d);
   if (!cr || !src.surface) return;
   int sl = std::min(from.left, from.right) + src.origin_x, st = std::min(from.top, from.bottom) + src.origin_y;

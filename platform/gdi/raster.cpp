@@ -175,13 +175,13 @@ uint32_t apply_rop3(uint8_t index, uint32_t p, uint32_t s, uint32_t d) {
   return r;
 }
 
-void fill_rect(Dc& dc, const Rc& r, const Paint& paint) {
+void fill_rect(Dc& dc, const Rect& r, const Paint& paint) {
   if (paint.none || r.empty()) return;
   if (dc.kind == DcKind::Printer) return printer_fill_rect(dc, r, paint);
   Pixels px(dc);
   if (!px.ok()) return;
-  Rc s{r.left + dc.origin_x, r.top + dc.origin_y, r.right + dc.origin_x, r.bottom + dc.origin_y};
-  for (const Rc& c : px.clip().rects()) {
+  Rect s{r.left + dc.origin_x, r.top + dc.origin_y, r.right + dc.origin_x, r.bottom + dc.origin_y};
+  for (const Rect& c : px.clip().rects()) {
     if (c.top >= s.bottom) break;
     int l = std::max(s.left, c.left), t = std::max(s.top, c.top);
     int rr = std::min(s.right, c.right), b = std::min(s.bottom, c.bottom);
@@ -198,7 +198,7 @@ void fill_region(Dc& dc, const Region& region, const Paint& paint) {
   Region s = region;
   s.offset(dc.origin_x, dc.origin_y);
   Region visible = s & px.clip();
-  for (const Rc& c : visible.rects())
+  for (const Rect& c : visible.rects())
     for (int y = c.top; y < c.bottom; ++y) fill_row(px.row(y), y, c.left, c.right, paint);
 }
 
@@ -214,7 +214,7 @@ void thin_line(Dc& dc, int x0, int y0, int x1, int y1, const Pen& pen, int* styl
   int rop = dc.a.rop2;
   const Region& clip = px.clip();
   bool simple = clip.rects().size() == 1;
-  Rc box = clip.bounds();
+  Rect box = clip.bounds();
   x0 += dc.origin_x;
   x1 += dc.origin_x;
   y0 += dc.origin_y;

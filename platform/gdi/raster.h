@@ -57,7 +57,7 @@ uint32_t apply_rop2(int rop2, uint32_t pen, uint32_t dst);
 uint32_t apply_rop3(uint8_t index, uint32_t pat, uint32_t src, uint32_t dst);
 
 // Fills with `paint`; the rectangle and region are in device coordinates of the DC.
-void fill_rect(Dc& dc, const Rc& device_rect, const Paint& paint);
+void fill_rect(Dc& dc, const Rect& device_rect, const Paint& paint);
 void fill_region(Dc& dc, const Region& device_region, const Paint& paint);
 
 // A one-pixel line from (x0,y0) up to but not including (x1,y1), device coordinates; the

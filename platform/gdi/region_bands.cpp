@@ -13,7 +13,7 @@ namespace {
 int16_t clamp16(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
 
 // The spans of the band that covers row y, as [first, last) indexes into rects.
-std::pair<size_t, size_t> band_at(const std::vector<Rc>& rects, size_t& cursor, int y) {
+std::pair<size_t, size_t> band_at(const std::vector<Rect>& rects, size_t& cursor, int y) {
   while (cursor < rects.size() && rects[cursor].bottom <= y) ++cursor;
   if (cursor >= rects.size() || rects[cursor].top > y) return {cursor, cursor};
   size_t end = cursor;
@@ -32,7 +32,7 @@ bool keep(Region::Op op, bool a, bool b) {
 }
 
 // Merges two sorted span lists through a boolean operation.
-std::vector<Span> combine_spans(const Rc* a, size_t na, const Rc* b, size_t nb, Region::Op op) {
+std::vector<Span> combine_spans(const Rect* a, size_t na, const Rect* b, size_t nb, Region::Op op) {
   std::vector<int> xs;
   xs.reserve(2 * (na + nb));
   for (size_t i = 0; i < na; ++i) xs.insert(xs.end(), {a[i].left, a[i].right});
@@ -58,12 +58,12 @@ std::vector<Span> combine_spans(const Rc* a, size_t na, const Rc* b, size_t nb, 
 
 }  // namespace
 
-RECT Rc::to_rect() const { return {clamp16(left), clamp16(top), clamp16(right), clamp16(bottom)}; }
+RECT Rect::to_rect() const { return {clamp16(left), clamp16(top), clamp16(right), clamp16(bottom)}; }
 
-Rc Region::bounds() const {
+Rect Region::bounds() const {
   if (rects_.empty()) return {};
-  Rc b{INT_MAX, rects_.front().top, INT_MIN, rects_.back().bottom};
-  for (const Rc& r : rects_) {
+  Rect b{INT_MAX, rects_.front().top, INT_MIN, rects_.back().bottom};
+  for (const Rect& r : rects_) {
     b.left = std::min(b.left, r.left);
     b.right = std::max(b.right, r.right);
   }
@@ -71,16 +71,16 @@ Rc Region::bounds() const {
 }
 
 bool Region::contains(int x, int y) const {
-  for (const Rc& r : rects_) {
+  for (const Rect& r : rects_) {
     if (r.top > y) break;
     if (y < r.bottom && x >= r.left && x < r.right) return true;
   }
   return false;
 }
 
-bool Region::intersects(const Rc& q) const {
+bool Region::intersects(const Rect& q) const {
   if (q.empty()) return false;
-  for (const Rc& r : rects_) {
+  for (const Rect& r : rects_) {
     if (r.top >= q.bottom) break;
     if (r.bottom > q.top && r.left < q.right && r.right > q.left) return true;
   }
@@ -88,7 +88,7 @@ bool Region::intersects(const Rc& q) const {
 }
 
 void Region::offset(int dx, int dy) {
-  for (Rc& r : rects_) {
+  for (Rect& r : rects_) {
     r.left += dx;
     r.right += dx;
     r.top += dy;
@@ -107,7 +107,7 @@ void Region::push_band(int top, int bottom, const std::vector<Span>& spans) {
   size_t n = spans.size();
   if (rects_.size() >= n) {
     size_t first = rects_.size() - n;
-    const Rc& last = rects_.back();
+    const Rect& last = rects_.back();
     bool same = last.bottom == top && (first == 0 || rects_[first - 1].top != last.top) &&
                 rects_[first].top == last.top;
     for (size_t i = 0; same && i < n; ++i)
@@ -123,8 +123,8 @@ void Region::push_band(int top, int bottom, const std::vector<Span>& spans) {
 Region Region::combine(const Region& a, const Region& b, Op op) {
   std::vector<int> ys;
   ys.reserve(2 * (a.rects_.size() + b.rects_.size()));
-  for (const Rc& r : a.rects_) ys.insert(ys.end(), {r.top, r.bottom});
-  for (const Rc& r : b.rects_) ys.insert(ys.end(), {r.top, r.bottom});
+  for (const Rect& r : a.rects_) ys.insert(ys.end(), {r.top, r.bottom});
+  for (const Rect& r : b.rects_) ys.insert(ys.end(), {r.top, r.bottom});
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   Region out;

@@ -11,7 +11,7 @@ namespace {
 
 HRGN new_region(Region r) { return add_object(Kind::Region, std::move(r)); }
 
-Rc normal(int l, int t, int r, int b) {
+Rect normal(int l, int t, int r, int b) {
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
   return {l, t, r, b};
@@ -25,7 +25,7 @@ Region to_device(const Dc& d, const Region& r) {
     return out;
   }
   Region out;
-  for (const Rc& rc : r.rects()) out = out | Region(to_dev_rect(d.a, rc.left, rc.top, rc.right, rc.bottom));
+  for (const Rect& rc : r.rects()) out = out | Region(to_dev_rect(d.a, rc.left, rc.top, rc.right, rc.bottom));
   return out;
 }
 

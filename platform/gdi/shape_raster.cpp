@@ -13,7 +13,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // The window shapes are made in; everything while none is set.
-Rc g_window{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+Rect g_window{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
 
 // Pixels [left, right) cut to the window's columns; false when none is left. Doubles
 // hold every coordinate and width exactly, and nothing is converted out of range.
@@ -58,7 +58,7 @@ Region rows(double top, double bottom, RowFn row) {
 
 struct Ellipse {
   double cx, cy, ra, rb;
-  explicit Ellipse(const Rc& box)
+  explicit Ellipse(const Rect& box)
       : cx((double(box.left) + box.right) / 2), cy((double(box.top) + box.bottom) / 2),
         ra((double(box.right) - box.left) / 2), rb((double(box.bottom) - box.top) / 2) {}
 };
@@ -93,7 +93,7 @@ struct Sector {
 // The ellipse's pixels on each row, reduced row by row to what `within` leaves of the
 // span [left, right] (surface x of pixel centres).
 template <typename Within>
-Region ellipse_rows(const Rc& box, Within within) {
+Region ellipse_rows(const Rect& box, Within within) {
   Ellipse e(box);
   return rows(box.top, box.bottom, [&](double yc, std::vector<Span>& spans) {
     double w = half_width(e.ra, e.rb, yc - e.cy);
@@ -103,14 +103,14 @@ Region ellipse_rows(const Rc& box, Within within) {
 
 }  // namespace
 
-ShapeWindow::ShapeWindow(const Rc& area) : saved_(g_window) {
+ShapeWindow::ShapeWindow(const Rect& area) : saved_(g_window) {
   g_window = {std::max(area.left, g_window.left), std::max(area.top, g_window.top),
               std::min(area.right, g_window.right), std::min(area.bottom, g_window.bottom)};
 }
 
 ShapeWindow::~ShapeWindow() { g_window = saved_; }
 
-Region ellipse_region(const Rc& box) {
+Region ellipse_region(const Rect& box) {
   if (box.empty()) return {};
   Ellipse e(box);
   return rows(box.top, box.bottom, [&](double yc, std::vector<Span>& spans) {
@@ -129,7 +129,7 @@ Region boundary(const Region& shape) {
   return shape - inner;
 }
 
-Region round_rect_region(const Rc& box, int cw, int ch) {
+Region round_rect_region(const Rect& box, int cw, int ch) {
   if (box.empty()) return {};
   double ra = std::clamp(double(cw), 0.0, double(box.right) - box.left) / 2;
   double rb = std::clamp(double(ch), 0.0, double(box.bottom) - box.top) / 2;
@@ -202,7 +202,7 @@ Region wide_line_region(int x0, int y0, int x1, int y1, int width) {
   return polygon_region({hull}, true);
 }
 
-ArcShape arc_shape(const Rc& box, int x1, int y1, int x2, int y2) {
+ArcShape arc_shape(const Rect& box, int x1, int y1, int x2, int y2) {
   ArcShape s;
   s.box = box;
   Ellipse e(box);
@@ -233,7 +233,7 @@ bool empty(const Span& s) { return s.left >= s.right; }
 struct EllipseRows {
   int top;
   std::vector<Span> spans;
-  explicit EllipseRows(const Rc& box) : top(std::max(box.top, g_window.top) - 1) {
+  explicit EllipseRows(const Rect& box) : top(std::max(box.top, g_window.top) - 1) {
     Ellipse e(box);
     int bottom = std::min(box.bottom, g_window.bottom);
     for (int y = top; y <= bottom; ++y) {
@@ -307,7 +307,7 @@ Region arc_ring_region(const ArcShape& arc, int ring_width) {
   auto inset = [&](int v, int64_t by) {
     return int(std::clamp<int64_t>(v + by, INT_MIN, INT_MAX));
   };
-  Rc inner_box{inset(arc.box.left, ring_width), inset(arc.box.top, ring_width),
+  Rect inner_box{inset(arc.box.left, ring_width), inset(arc.box.top, ring_width),
                inset(arc.box.right, -int64_t(ring_width)), inset(arc.box.bottom, -int64_t(ring_width))};
   EllipseRows outer(arc.box);
   std::optional<EllipseRows> inner;

@@ -30,7 +30,7 @@ cairo_t* text_context(Dc& d) {
     const Region& clip = clip_of(d);
     cairo_reset_clip(d.cr);
     cairo_new_path(d.cr);
-    for (const Rc& r : clip.rects()) cairo_rectangle(d.cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    for (const Rect& r : clip.rects()) cairo_rectangle(d.cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     cairo_clip(d.cr);
     d.cr_clip_dirty = false;
   }
@@ -40,7 +40,7 @@ cairo_t* text_context(Dc& d) {
 }  // namespace
 
 void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, int count,
-              const int* adv, const Rc* clip) {
+              const int* adv, const Rect* clip) {
   if (count <= 0 || !d.surface || d.kind == DcKind::Info) return;
   if (clip_of(d).empty()) return;
   bool printer = d.kind == DcKind::Printer;
@@ -109,7 +109,7 @@ void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, i
     p.none = false;
     p.color = color;
     auto line = [&](int y) {
-      Rc r{x, y, pen - d.origin_x, y + f.underline_thickness};
+      Rect r{x, y, pen - d.origin_x, y + f.underline_thickness};
       if (clip) r = {std::max(r.left, clip->left), std::max(r.top, clip->top),
                      std::min(r.right, clip->right), std::min(r.bottom, clip->bottom)};
       fill_rect(d, r, p);
@@ -242,7 +242,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     if ((align & TA_CENTER) != TA_CENTER) d->a.cur_x = int16_t(to_log_x(d->a, right));
   }
 
-  Rc box;
+  Rect box;
   bool have_box = rect && (options & (ETO_OPAQUE | ETO_CLIPPED));
   if (have_box) box = to_dev_rect(d->a, rect->left, rect->top, rect->right, rect->bottom);
   Paint bk;
@@ -250,7 +250,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   bk.color = device_pixel(*d, d->a.bk_color);
   if (have_box && (options & ETO_OPAQUE)) fill_rect(*d, box, bk);
   if (d->a.bk_mode == OPAQUE && n > 0) {
-    Rc cell{left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent};
+    Rect cell{left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent};
     if (have_box && (options & ETO_CLIPPED))
       cell = {std::max(cell.left, box.left), std::max(cell.top, box.top),
               std::min(cell.right, box.right), std::min(cell.bottom, box.bottom)};

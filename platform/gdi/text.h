@@ -9,6 +9,6 @@ namespace w16::gdi {
 // each character advancing by adv[i] device pixels; clipped to the DC's clip and, when
 // given, to `clip` (device coordinates). Underline and strike-out follow the font.
 void draw_run(Dc& dc, const RealFont& f, int x, int baseline, const char* text, int count,
-              const int* adv, const Rc* clip);
+              const int* adv, const Rect* clip);
 
 }  // namespace w16::gdi

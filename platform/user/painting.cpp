@@ -217,7 +217,7 @@ void refresh_tree(Window* w) {
   if (w->own_dc) {
     Window* top = top_level_of(w);
     Region v = visible_region(w, true);
-    HRGN rgn = v.to_hrgn();
+    HRGN rgn = to_hrgn(v);
     Rect c = client_in_surface(w);
     gdi::retarget_surface_dc(w->own_dc, top->surface.get(), {int16_t(c.left), int16_t(c.top)}, rgn);
     DeleteObject(rgn);
@@ -239,7 +239,7 @@ HDC window_dc(Window* w, bool client, const Region* clip) {
   POINT origin{int16_t(box.left), int16_t(box.top)};
   Region v = visible_region(w, client);
   if (clip) v.intersect(*clip);
-  HRGN rgn = v.to_hrgn();
+  HRGN rgn = to_hrgn(v);
   HDC dc = 0;
   bool own = client && (w->cls->style & (CS_OWNDC | CS_CLASSDC));
   if (own && w->own_dc) {
@@ -343,7 +343,7 @@ void InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
   Window* w = hwnd ? find_window(hwnd) : desktop_window();
   if (!w) return;
   if (rgn) {
-    Region r = Region::from_hrgn(rgn);
+    Region r = from_hrgn(rgn);
     invalidate(w, &r, erase);
   } else {
     invalidate(w, nullptr, erase);
@@ -365,7 +365,7 @@ void ValidateRgn(HWND hwnd, HRGN rgn) {
   Window* w = find_window(hwnd);
   if (!w) return;
   if (rgn) {
-    Region r = Region::from_hrgn(rgn);
+    Region r = from_hrgn(rgn);
     validate(w, &r);
   } else {
     validate(w, nullptr);
@@ -410,7 +410,7 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rc, HRGN rgn, UINT flags) {
   Region area;
   const Region* a = nullptr;
   if (rgn) {
-    area = Region::from_hrgn(rgn);
+    area = from_hrgn(rgn);
     a = &area;
   } else if (rc) {
     area = Region(Rect::from(*rc));
@@ -450,11 +450,10 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL erase) {
 int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
   Window* w = find_window(hwnd);
   if (!w || !rgn) return ERROR;
-  HRGN mine = w->update.to_hrgn();
+  HRGN mine = to_hrgn(w->update);
   CombineRgn(rgn, mine, 0, RGN_COPY);
   DeleteObject(mine);
-  int kind = w->update.empty() ? NULLREGION
-             : w->update.rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+  int kind = w->update.kind();
   if (kind != NULLREGION && erase && w->erase_pending) erase_now(w);
   return kind;
 }
@@ -532,14 +531,14 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN
   }
   if (!(w = find_window(hwnd))) return ERROR;
   if (update) {
-    HRGN u = uncovered.to_hrgn();
+    HRGN u = to_hrgn(uncovered);
     CombineRgn(update, u, 0, RGN_COPY);
     DeleteObject(u);
   }
   if (updateRect) *updateRect = uncovered.bounds().to_rect();
   if (flags & SW_INVALIDATE) invalidate(w, &uncovered, flags & SW_ERASE, RDW_NOCHILDREN);
   ShowCaret(hwnd);
-  return uncovered.empty() ? NULLREGION : uncovered.rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+  return uncovered.kind();
 }
 
 void ScrollWindow(HWND hwnd, int dx, int dy, LPCRECT scroll, LPCRECT clip) {
@@ -568,7 +567,7 @@ BOOL ScrollDC(HDC dc, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN update,
   Region uncovered(src);
   uncovered.subtract(dst);
   if (update) {
-    HRGN u = uncovered.to_hrgn();
+    HRGN u = to_hrgn(uncovered);
     CombineRgn(update, u, 0, RGN_COPY);
     DeleteObject(u);
   }
