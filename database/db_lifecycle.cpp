@@ -198,6 +198,8 @@ bool rewriteFixedPart(DBCONTEXT* c) {
 
 void closeDatabaseFiles(DBCONTEXT* c) { closeFiles(c); }
 
+bool saveReportList(DBCONTEXT* c) { return c->table && gPurpose != OpenPurpose::look && rewriteFixedPart(c); }
+
 bool& databaseOpen() { return gOpen; }
 OpenPurpose openPurpose() { return gPurpose; }
 EntryWindowHooks& entryWindowHooks() { return gHooks; }

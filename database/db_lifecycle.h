@@ -23,6 +23,11 @@ int readDefinition(DBCONTEXT* c, const std::string& path, OpenPurpose purpose = 
 int loadDefinitionForm(DBCONTEXT* c, const std::string& path);
 int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose = OpenPurpose::use);
 int closeDatabase(DBCONTEXT* c);
+// Writes the report list (names, count, current report) and the other counts of the open
+// database into its definition file at once, as a close would: a report made or deleted is
+// then known to the file even when the program ends without closing. False when the file
+// could not be read or written (it is then as before).
+bool saveReportList(DBCONTEXT* c);
 // Closes the table, index and memo files without writing the definition.
 void closeDatabaseFiles(DBCONTEXT* c);
 

@@ -103,6 +103,7 @@ void createNamed(HWND dialog) {
   if (c.reports == before + 1) {
     std::memset(c.reportNames[c.reports - 1], 0, kReportNameBytes);
     std::memcpy(c.reportNames[c.reports - 1], name, std::strlen(name));
+    if (!saveReportList(&c)) moduleError(IDS_WRITING_DEFINITION);
   } else {
     moduleError(IDS_WRITING_DEFINITION);  // the report file could not be written
     readReportDef(&c, &c.report, c.currentReport);
@@ -143,6 +144,7 @@ void deletePressed(HWND dialog) {
                  MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
     return;
   deleteReportSlot(slot);
+  if (!saveReportList(&c)) moduleError(IDS_WRITING_DEFINITION);
   makeDesignerFonts();
   EndDialog(dialog, kReportActionDeleted);
 }

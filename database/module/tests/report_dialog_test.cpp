@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "db_document_header.h"
+#include "file_access.h"
 #include "report_designer_ids.h"
 #include "report_dialog.h"
 
@@ -24,6 +26,24 @@ std::vector<std::string> listItems(HWND d) {
 }
 
 bool enabled(HWND d, int control) { return IsWindowEnabled(GetDlgItem(d, control)) != 0; }
+
+// The report count and the names the definition file holds now, as a program reading it
+// after a crash would find them.
+struct FileReports {
+  int count = -1;
+  std::vector<std::string> names;
+};
+FileReports reportsInFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FileReports out;
+  if (!readWholeFile(path, bytes) || bytes.size() < kDocumentHeaderBytes + kReportSlots * kReportNameBytes + 6)
+    return out;
+  for (int i = 0; i < kReportSlots; ++i)
+    out.names.emplace_back(reinterpret_cast<const char*>(bytes.data() + kDocumentHeaderBytes + i * kReportNameBytes));
+  const size_t at = kDocumentHeaderBytes + kReportSlots * kReportNameBytes + 4;
+  out.count = bytes[at] | bytes[at + 1] << 8;
+  return out;
+}
 bool visible(HWND d, int control) { return IsWindowVisible(GetDlgItem(d, control)) != 0; }
 
 class ReportDialog : public ReportHost {
@@ -64,6 +84,12 @@ TEST_F(ReportDialog, TenNamedReportsThenNewIsGreyedUntilOneIsDeleted) {
   EXPECT_EQ(c.currentReport, 10);
   EXPECT_TRUE(fileExists(reportPath(&c, 10)));
   EXPECT_EQ(reportPath(&c, 10).back(), 'a');
+  // The definition file knows them at once, not only once the database closes.
+  FileReports saved = reportsInFile(path_);
+  EXPECT_EQ(saved.count, 10);
+  ASSERT_EQ(saved.names.size(), size_t(kReportSlots));
+  EXPECT_EQ(saved.names[0], "R1");
+  EXPECT_EQ(saved.names[9], "Quarterly ");
 
   // Delete asks about the chosen report; Yes deletes it and ends the dialog.
   std::string question;
@@ -84,6 +110,9 @@ TEST_F(ReportDialog, TenNamedReportsThenNewIsGreyedUntilOneIsDeleted) {
   EXPECT_FALSE(fileExists(reportPath(&c, 10)));
   EXPECT_EQ(std::string(c.reportNames[1]), "R3");
   EXPECT_EQ(c.currentReport, 2);
+  saved = reportsInFile(path_);
+  EXPECT_EQ(saved.count, 9);
+  EXPECT_EQ(saved.names[1], "R3");
   run([&](HWND d) {
     EXPECT_TRUE(enabled(d, IDC_REPORT_NEW));
     EXPECT_EQ(int(SendDlgItemMessage(d, IDC_REPORT_LIST, LB_GETCURSEL, 0, 0)), 2);
