@@ -2,7 +2,8 @@
 // library the build made, the real frame headless, keys injected through the host. An
 // address book of 30 cards (three selected) waits in C:\DATA; the user designs a 30-up
 // sheet, merges it from the book, previews it, prints it to PDF, saves, closes, reopens
-// and prints again; poppler reads the pages.
+// and prints again; poppler reads the pages. A card typed in the open book before a merge is
+// printed and kept.
 #include <kvdbw.h>
 #include <kvutil.h>
 #include <w16/host.h>
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kAddressBook = 0;  // KVADDR's place
 constexpr int kLabels = 4;  // KVLABL's place in the installed [Installed Applications]
 constexpr WPARAM kFaceBox = 7249, kSizeBox = 7250;  // the edit strip's face and size boxes
 
@@ -358,6 +360,65 @@ TEST_F(LabelsSuite, DesignedMergedPreviewedPrintedSavedReopened) {
   EXPECT_EQ(line0_after_open, "{FNAME} {LNAME} ");
   EXPECT_EQ(second_print, first_print) << "the reopened job prints the same text";
   EXPECT_EQ(kept_line, "Keep me") << "a cancelled Save As keeps the job";
+  std::string all;
+  for (const auto& b : boxes_) all += b + "\n";
+  EXPECT_EQ(all.find("Error"), std::string::npos) << all;
+}
+
+// A card typed in the open address book before the merge: the merge prints it, and after
+// the suite ends python3-dbf reads it in the book beside the 30 cards it had.
+TEST_F(LabelsSuite, ACardTypedBeforeTheMergeSurvivesIt) {
+  if (std::system("/usr/bin/python3 -c 'import dbf' 2>/dev/null") != 0) GTEST_SKIP() << "python3-dbf is not installed";
+  if (!fs::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"$(cat <<'PY'\n" + std::string(kBook) + "\nPY\n)\" '" + data_ +
+                         "/Address.DBF'").c_str()),
+            0);
+  ASSERT_TRUE(start());
+  indexBook("C:\\DATA\\Address.DBF", "C:\\DATA\\Address.NDX");
+  std::ofstream(data_ + "/Address.ADF") << "";
+  frame::FrameState& f = frame::state();
+  RECT r;
+  GetWindowRect(f.modules.entries[kAddressBook].window, &r);
+  w16_host_double_click((r.left + r.right) / 2, (r.top + r.bottom) / 2, 1);
+  w16_host_pump();
+  ASSERT_EQ(className(f.modules.entries[kAddressBook].window), "Address Book");
+  const std::string pdf = home_ + "/Label Maker.pdf";
+  std::vector<std::string> printed;
+  std::vector<std::function<void()>> steps = {
+      [&] {
+        w16_host_key('V', W16_MOD_ALT);  // View Record
+        w16_host_key('R', 0);
+      },
+      [&] { w16_host_key('A', W16_MOD_CTRL); },  // Add New
+      [&] {
+        w16_host_type("Zed");
+        w16_host_key(VK_TAB, 0);
+        w16_host_type("Newcard");
+      },
+      [&] { w16_host_key(VK_PRIOR, W16_MOD_CTRL); },  // Previous: the card is kept
+      [&] { SendMessage(f.mdi_client, WM_MDIRESTORE, WPARAM(f.modules.entries[kLabels].window), 0); },
+      [&] {
+        reply("Set Database", typeName("C:\\DATA\\Address.ADF"));
+        w16_host_key(VK_F2, 0);
+      },
+      [&] {
+        SetFocus(line(0));
+        w16_host_type("{FNAME}");
+        w16_host_key('P', W16_MOD_CTRL);  // Print: All
+      },
+      [&] {
+        for (const Word& w : words(pdf)) printed.push_back(w.text);
+        reply("Label Maker", [](HWND) { w16_host_key('N', 0); });
+        w16_host_key(VK_F4, W16_MOD_ALT);
+      },
+  };
+  runSteps(steps);
+  EXPECT_EQ(printed.size(), 31u);
+  EXPECT_NE(std::find(printed.begin(), printed.end(), "Newcard"), printed.end());
+  const std::string script =
+      "import dbf,sys\nt=dbf.Table(sys.argv[1],codepage='cp1252')\nt.open()\n"
+      "print(len(t), [r.fname.strip() for r in t if r.lname.strip()=='Zed'])\nt.close()";
+  EXPECT_EQ(run("/usr/bin/python3 -c \"" + script + "\" '" + data_ + "/Address.DBF'"), "31 ['Newcard']\n");
   std::string all;
   for (const auto& b : boxes_) all += b + "\n";
   EXPECT_EQ(all.find("Error"), std::string::npos) << all;
