@@ -207,6 +207,292 @@ void layout(HWND hwnd, Combo& c) {
     MoveWindow(c.list, 0, c.field_height, rc.right, std::max(0, rc.bottom - c.field_height), TRUE);
 }
 
+// One handler per message. Each looks its state up again after anything that can send a
+// message, since the combo box may be gone by then.
+
+LRESULT on_create(HWND hwnd, Combo* c, const CREATESTRUCT& cs) {
+  const DWORD s = style_of(hwnd);
+  c->field_height = control_font_height(hwnd) + 8;
+  HINSTANCE inst = cs.hInstance;
+  DWORD list_style = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT;
+  if (s & CBS_DISABLENOSCROLL) list_style |= LBS_DISABLENOSCROLL;
+  if (kind(hwnd) != CBS_DROPDOWNLIST) {
+    DWORD es = WS_CHILD | WS_VISIBLE | WS_BORDER;
+    if (s & CBS_AUTOHSCROLL) es |= ES_AUTOHSCROLL;
+    if (s & CBS_OEMCONVERT) es |= ES_OEMCONVERT;
+    c->edit = CreateWindow("EDIT", "", es, 0, 0, 10, c->field_height, hwnd, HMENU(kEditId),
+                           inst, nullptr);
+  }
+  if (!(c = combos().get(hwnd))) return -1;
+  if (kind(hwnd) == CBS_SIMPLE) {
+    c->list = CreateWindow("ComboLBox", "", WS_CHILD | WS_VISIBLE | list_style, 0,
+                           c->field_height, cs.cx, std::max(0, cs.cy - c->field_height),
+                           hwnd, HMENU(kListId), inst, reinterpret_cast<LPVOID>(uintptr_t(hwnd)));
+  } else {
+    c->drop_height = std::max(0, cs.cy - c->field_height);
+    c->list = CreateWindow("ComboLBox", "", WS_POPUP | list_style, 0, 0, cs.cx,
+                           c->drop_height, hwnd, 0, inst,
+                           reinterpret_cast<LPVOID>(uintptr_t(hwnd)));
+  }
+  if (!(c = combos().get(hwnd)) || !c->list) return -1;
+  list_set_combo(c->list, hwnd);
+  if (kind(hwnd) != CBS_SIMPLE)
+    SetWindowPos(hwnd, 0, 0, 0, cs.cx, c->field_height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if ((c = combos().get(hwnd))) layout(hwnd, *c);
+  return 0;
+}
+
+// A drop-down combo box is as tall as its field; the height a caller gives when it sizes
+// the box is the field and the dropped list together, as at creation.
+LRESULT on_window_pos_changing(HWND hwnd, Combo& c, WPARAM wParam, LPARAM lParam) {
+  auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+  if (wp && kind(hwnd) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE) && wp->cy != c.field_height) {
+    if (wp->cy > c.field_height) c.drop_height = wp->cy - c.field_height;
+    wp->cy = int16_t(c.field_height);
+  }
+  return DefWindowProc(hwnd, WM_WINDOWPOSCHANGING, wParam, lParam);
+}
+
+LRESULT dialog_code(const Combo& c, LPARAM lParam) {
+  LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  auto* m = reinterpret_cast<MSG*>(lParam);
+  // While the list is down every key is the list's: none moves the dialog's focus or
+  // presses its buttons.
+  if (c.dropped && m && m->message == WM_KEYDOWN) code |= DLGC_WANTALLKEYS;
+  return code;
+}
+
+// The font goes to the edit and the list too.
+LRESULT on_set_font(HWND hwnd, Combo* c, WPARAM wParam, LPARAM lParam) {
+  take_font(hwnd, wParam);
+  if (c->edit) SendMessage(c->edit, WM_SETFONT, wParam, lParam);
+  if ((c = combos().get(hwnd)) && c->list) SendMessage(c->list, WM_SETFONT, wParam, lParam);
+  if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT on_enable(HWND hwnd, Combo* c, WPARAM wParam) {
+  if (c->edit) EnableWindow(c->edit, BOOL(wParam));
+  if ((c = combos().get(hwnd)) && c->list) EnableWindow(c->list, BOOL(wParam));
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT on_set_focus(HWND hwnd, Combo* c) {
+  if (c->edit) {
+    SetFocus(c->edit);
+    return 0;
+  }
+  user::dialog_focus_moved(hwnd);
+  if (!(c = combos().get(hwnd))) return 0;
+  if (!c->focus) {
+    c->focus = true;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    notify_parent(hwnd, CBN_SETFOCUS);
+  }
+  return 0;
+}
+
+LRESULT on_kill_focus(HWND hwnd, Combo* c, WPARAM wParam) {
+  HWND to = HWND(wParam);
+  if (c->edit || to == c->list) return 0;
+  if (c->dropped) close_up(hwnd, *c, false);
+  if (!(c = combos().get(hwnd))) return 0;
+  c->focus = false;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  notify_parent(hwnd, CBN_KILLFOCUS);
+  return 0;
+}
+
+// What the edit tells the combo box, told on to the parent as the combo box's own.
+void edit_notified(HWND hwnd, Combo* c, int code) {
+  switch (code) {
+    case EN_CHANGE:
+      if (!c->setting_text) notify_parent(hwnd, CBN_EDITCHANGE);
+      break;
+    case EN_UPDATE:
+      if (!c->setting_text) notify_parent(hwnd, CBN_EDITUPDATE);
+      break;
+    case EN_SETFOCUS:
+      if (!c->focus) {
+        c->focus = true;
+        SendMessage(c->edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+        notify_parent(hwnd, CBN_SETFOCUS);
+      }
+      break;
+    case EN_KILLFOCUS:
+      if (c->dropped) close_up(hwnd, *c, false);
+      if ((c = combos().get(hwnd)) && c->focus) {
+        c->focus = false;
+        notify_parent(hwnd, CBN_KILLFOCUS);
+      }
+      break;
+    case EN_ERRSPACE:
+      notify_parent(hwnd, CBN_ERRSPACE);
+      break;
+  }
+}
+
+void list_notified(HWND hwnd, Combo& c, int code) {
+  switch (code) {
+    case LBN_SELCHANGE:
+      show_selection(hwnd, c);
+      if (combos().get(hwnd)) notify_parent(hwnd, CBN_SELCHANGE);
+      break;
+    case LBN_DBLCLK:
+      notify_parent(hwnd, CBN_DBLCLK);
+      break;
+    case LBN_ERRSPACE:
+      notify_parent(hwnd, CBN_ERRSPACE);
+      break;
+  }
+}
+
+LRESULT on_command(HWND hwnd, Combo* c, LPARAM lParam) {
+  HWND from = HWND(LOWORD(lParam));
+  int code = int(int16_t(HIWORD(lParam)));
+  if (from == c->edit && c->edit) edit_notified(hwnd, c, code);
+  else if (from == c->list && c->list) list_notified(hwnd, *c, code);
+  return 0;
+}
+
+void toggle_drop(HWND hwnd, Combo& c) {
+  if (c.dropped) close_up(hwnd, c, true);
+  else drop(hwnd, c);
+}
+
+LRESULT on_button_down(HWND hwnd, Combo* c, LPARAM lParam) {
+  if (kind(hwnd) == CBS_SIMPLE) return 0;
+  POINT p{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
+  RECT b = button_rect(hwnd, *c);
+  if (kind(hwnd) == CBS_DROPDOWN && !PtInRect(&b, p)) return 0;
+  if (GetFocus() != (c->edit ? c->edit : hwnd)) SetFocus(c->edit ? c->edit : hwnd);
+  if (!(c = combos().get(hwnd))) return 0;
+  toggle_drop(hwnd, *c);
+  return 0;
+}
+
+LRESULT on_sys_key_down(HWND hwnd, Combo& c, WPARAM wParam, LPARAM lParam) {
+  if (wParam == VK_DOWN || wParam == VK_UP) {
+    toggle_drop(hwnd, c);
+    return 0;
+  }
+  return DefWindowProc(hwnd, WM_SYSKEYDOWN, wParam, lParam);
+}
+
+LRESULT on_key_down(HWND hwnd, Combo& c, WPARAM wParam, LPARAM lParam) {
+  if (wParam == VK_F4 || (c.extended_ui && wParam == VK_DOWN && !c.dropped)) {
+    toggle_drop(hwnd, c);
+    return 0;
+  }
+  if (c.dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+    close_up(hwnd, c, wParam == VK_RETURN);
+    return 0;
+  }
+  if (c.dropped) {
+    SendMessage(c.list, WM_KEYDOWN, wParam, lParam);
+    return 0;
+  }
+  step_selection(hwnd, c, wParam);
+  return 0;
+}
+
+// Type-ahead on the first letter, where there is no edit.
+LRESULT on_char(HWND hwnd, Combo* c, WPARAM wParam) {
+  if (c->edit || wParam < ' ') return 0;
+  int n = int(SendMessage(c->list, LB_GETCOUNT, 0, 0));
+  int cur = int(SendMessage(c->list, LB_GETCURSEL, 0, 0));
+  char want = to_lower_ansi(char(wParam));
+  for (int k = 1; has_strings(hwnd) && k <= n; ++k) {
+    int i = (cur + k + n) % n;
+    std::string t = list_text(c->list, i);
+    if (!t.empty() && to_lower_ansi(t[0]) == want) {
+      SendMessage(c->list, LB_SETCURSEL, WPARAM(i), 0);
+      if ((c = combos().get(hwnd))) show_selection(hwnd, *c);
+      notify_parent(hwnd, CBN_SELCHANGE);
+      break;
+    }
+  }
+  return 0;
+}
+
+// The edit takes the text; without one the list selects the item of that text.
+LRESULT set_text(HWND hwnd, Combo& c, LPARAM lParam) {
+  if (c.edit) {
+    set_edit_text(hwnd, c, lParam ? reinterpret_cast<const char*>(lParam) : "");
+    return TRUE;
+  }
+  int i = int(SendMessage(c.list, LB_FINDSTRINGEXACT, WPARAM(-1), lParam));
+  if (i < 0) return CB_ERR;
+  SendMessage(c.list, LB_SETCURSEL, WPARAM(i), 0);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT get_text(const Combo& c, WPARAM wParam, LPARAM lParam) {
+  if (c.edit) return SendMessage(c.edit, WM_GETTEXT, wParam, lParam);
+  if (!wParam || !lParam) return 0;
+  std::string t = list_text(c.list, int(SendMessage(c.list, LB_GETCURSEL, 0, 0)));
+  size_t n = std::min(t.size(), size_t(wParam) - 1);
+  memcpy(reinterpret_cast<char*>(lParam), t.data(), n);
+  reinterpret_cast<char*>(lParam)[n] = 0;
+  return LRESULT(n);
+}
+
+LRESULT get_text_length(const Combo& c) {
+  if (c.edit) return SendMessage(c.edit, WM_GETTEXTLENGTH, 0, 0);
+  return LRESULT(list_text(c.list, int(SendMessage(c.list, LB_GETCURSEL, 0, 0))).size());
+}
+
+LRESULT reset_content(HWND hwnd, Combo* c) {
+  SendMessage(c->list, LB_RESETCONTENT, 0, 0);
+  if ((c = combos().get(hwnd))) {
+    if (c->edit) set_edit_text(hwnd, *c, "");
+    InvalidateRect(hwnd, nullptr, FALSE);
+  }
+  return CB_OKAY;
+}
+
+// A selection made through the list, then shown in the field.
+LRESULT select_in_list(HWND hwnd, Combo* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = SendMessage(c->list, msg, wParam, lParam);
+  if ((msg == LB_SETCURSEL || r >= 0) && (c = combos().get(hwnd))) show_selection(hwnd, *c);
+  return r;
+}
+
+LRESULT dropped_control_rect(HWND hwnd, const Combo& c, LPARAM lParam) {
+  if (!lParam) return CB_ERR;
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  if (kind(hwnd) != CBS_SIMPLE) wr.bottom = int16_t(wr.top + c.field_height + c.drop_height);
+  *reinterpret_cast<RECT*>(lParam) = wr;
+  return CB_OKAY;
+}
+
+// Index -1 is the field's height; any other the list's items'.
+LRESULT set_item_height(HWND hwnd, Combo* c, WPARAM wParam, LPARAM lParam) {
+  if (int16_t(wParam) != -1) return SendMessage(c->list, LB_SETITEMHEIGHT, wParam, lParam);
+  int h = int(int16_t(LOWORD(lParam)));
+  if (h <= 0 || h > 255) return CB_ERR;
+  c->field_height = h + 2;
+  if (kind(hwnd) != CBS_SIMPLE) {
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    SetWindowPos(hwnd, 0, 0, 0, wr.right - wr.left, c->field_height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if ((c = combos().get(hwnd))) layout(hwnd, *c);
+  return CB_OKAY;
+}
+
+// Messages the edit answers, where there is one.
+LRESULT to_edit(const Combo& c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!c.edit) return CB_ERR;
+  SendMessage(c.edit, msg, wParam, lParam);
+  return TRUE;
+}
+
 }  // namespace
 
 // The list of a combo box: the dropped-down list ends on a click.
@@ -255,40 +541,8 @@ LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   Combo* c = combos().get(hwnd);
   if (!c) return DefWindowProc(hwnd, msg, wParam, lParam);
-  DWORD s = style_of(hwnd);
   switch (msg) {
-    case WM_CREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      c->field_height = control_font_height(hwnd) + 8;
-      HINSTANCE inst = cs->hInstance;
-      DWORD list_style = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT;
-      if (s & CBS_DISABLENOSCROLL) list_style |= LBS_DISABLENOSCROLL;
-      if (kind(hwnd) != CBS_DROPDOWNLIST) {
-        DWORD es = WS_CHILD | WS_VISIBLE | WS_BORDER;
-        if (s & CBS_AUTOHSCROLL) es |= ES_AUTOHSCROLL;
-        if (s & CBS_OEMCONVERT) es |= ES_OEMCONVERT;
-        c->edit = CreateWindow("EDIT", "", es, 0, 0, 10, c->field_height, hwnd, HMENU(kEditId),
-                               inst, nullptr);
-      }
-      if (!(c = combos().get(hwnd))) return -1;
-      if (kind(hwnd) == CBS_SIMPLE) {
-        c->list = CreateWindow("ComboLBox", "", WS_CHILD | WS_VISIBLE | list_style, 0,
-                               c->field_height, cs->cx, std::max(0, cs->cy - c->field_height),
-                               hwnd, HMENU(kListId), inst, reinterpret_cast<LPVOID>(uintptr_t(hwnd)));
-      } else {
-        c->drop_height = std::max(0, cs->cy - c->field_height);
-        c->list = CreateWindow("ComboLBox", "", WS_POPUP | list_style, 0, 0, cs->cx,
-                               c->drop_height, hwnd, 0, inst,
-                               reinterpret_cast<LPVOID>(uintptr_t(hwnd)));
-      }
-      if (!(c = combos().get(hwnd)) || !c->list) return -1;
-      list_set_combo(c->list, hwnd);
-      if (kind(hwnd) != CBS_SIMPLE)
-        SetWindowPos(hwnd, 0, 0, 0, cs->cx, c->field_height,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      if ((c = combos().get(hwnd))) layout(hwnd, *c);
-      return 0;
-    }
+    case WM_CREATE: return on_create(hwnd, c, *reinterpret_cast<CREATESTRUCT*>(lParam));
     case WM_DESTROY:
       if (c->list && !(GetWindowLong(c->list, GWL_STYLE) & WS_CHILD)) DestroyWindow(c->list);
       return 0;
@@ -299,204 +553,32 @@ LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       layout(hwnd, *c);
       return 0;
-    case WM_WINDOWPOSCHANGING: {
-      // A drop-down combo box is as tall as its field; the height a caller gives when it
-      // sizes the box is the field and the dropped list together, as at creation.
-      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
-      if (wp && kind(hwnd) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE) && wp->cy != c->field_height) {
-        if (wp->cy > c->field_height) c->drop_height = wp->cy - c->field_height;
-        wp->cy = int16_t(c->field_height);
-      }
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      auto* m = reinterpret_cast<MSG*>(lParam);
-      // While the list is down every key is the list's: none moves the dialog's focus or
-      // presses its buttons.
-      if (c->dropped && m && m->message == WM_KEYDOWN) code |= DLGC_WANTALLKEYS;
-      return code;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      return paint_control(hwnd, [&](HDC dc) { paint(hwnd, dc, *c); });
-    case WM_SETFONT:
-      take_font(hwnd, wParam);
-      if (c->edit) SendMessage(c->edit, WM_SETFONT, wParam, lParam);
-      if ((c = combos().get(hwnd)) && c->list) SendMessage(c->list, WM_SETFONT, wParam, lParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return font_given(hwnd);
-    case WM_ENABLE:
-      if (c->edit) EnableWindow(c->edit, BOOL(wParam));
-      if ((c = combos().get(hwnd)) && c->list) EnableWindow(c->list, BOOL(wParam));
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_SETFOCUS:
-      if (c->edit) {
-        SetFocus(c->edit);
-        return 0;
-      }
-      user::dialog_focus_moved(hwnd);
-      if (!(c = combos().get(hwnd))) return 0;
-      if (!c->focus) {
-        c->focus = true;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        notify_parent(hwnd, CBN_SETFOCUS);
-      }
-      return 0;
-    case WM_KILLFOCUS: {
-      HWND to = HWND(wParam);
-      if (c->edit || to == c->list) return 0;
-      if (c->dropped) close_up(hwnd, *c, false);
-      if (!(c = combos().get(hwnd))) return 0;
-      c->focus = false;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      notify_parent(hwnd, CBN_KILLFOCUS);
-      return 0;
-    }
-    case WM_COMMAND: {
-      HWND from = HWND(LOWORD(lParam));
-      int code = int(int16_t(HIWORD(lParam)));
-      if (from == c->edit && c->edit) {
-        switch (code) {
-          case EN_CHANGE:
-            if (!c->setting_text) notify_parent(hwnd, CBN_EDITCHANGE);
-            break;
-          case EN_UPDATE:
-            if (!c->setting_text) notify_parent(hwnd, CBN_EDITUPDATE);
-            break;
-          case EN_SETFOCUS:
-            if (!c->focus) {
-              c->focus = true;
-              SendMessage(c->edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
-              notify_parent(hwnd, CBN_SETFOCUS);
-            }
-            break;
-          case EN_KILLFOCUS:
-            if (c->dropped) close_up(hwnd, *c, false);
-            if ((c = combos().get(hwnd)) && c->focus) {
-              c->focus = false;
-              notify_parent(hwnd, CBN_KILLFOCUS);
-            }
-            break;
-          case EN_ERRSPACE:
-            notify_parent(hwnd, CBN_ERRSPACE);
-            break;
-        }
-        return 0;
-      }
-      if (from == c->list && c->list) {
-        switch (code) {
-          case LBN_SELCHANGE:
-            show_selection(hwnd, *c);
-            if (combos().get(hwnd)) notify_parent(hwnd, CBN_SELCHANGE);
-            break;
-          case LBN_DBLCLK:
-            notify_parent(hwnd, CBN_DBLCLK);
-            break;
-          case LBN_ERRSPACE:
-            notify_parent(hwnd, CBN_ERRSPACE);
-            break;
-        }
-      }
-      return 0;
-    }
+    case WM_WINDOWPOSCHANGING: return on_window_pos_changing(hwnd, *c, wParam, lParam);
+    case WM_GETDLGCODE: return dialog_code(*c, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return paint_control(hwnd, [&](HDC dc) { paint(hwnd, dc, *c); });
+    case WM_SETFONT: return on_set_font(hwnd, c, wParam, lParam);
+    case WM_GETFONT: return font_given(hwnd);
+    case WM_ENABLE: return on_enable(hwnd, c, wParam);
+    case WM_SETFOCUS: return on_set_focus(hwnd, c);
+    case WM_KILLFOCUS: return on_kill_focus(hwnd, c, wParam);
+    case WM_COMMAND: return on_command(hwnd, c, lParam);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (kind(hwnd) == CBS_SIMPLE) return 0;
-      POINT p{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
-      RECT b = button_rect(hwnd, *c);
-      if (kind(hwnd) == CBS_DROPDOWN && !PtInRect(&b, p)) return 0;
-      if (GetFocus() != (c->edit ? c->edit : hwnd)) SetFocus(c->edit ? c->edit : hwnd);
-      if (!(c = combos().get(hwnd))) return 0;
-      if (c->dropped) close_up(hwnd, *c, true);
-      else drop(hwnd, *c);
-      return 0;
-    }
-    case WM_SYSKEYDOWN:
-      if (wParam == VK_DOWN || wParam == VK_UP) {
-        if (c->dropped) close_up(hwnd, *c, true);
-        else drop(hwnd, *c);
-        return 0;
-      }
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_KEYDOWN:
-      if (wParam == VK_F4 || (c->extended_ui && wParam == VK_DOWN && !c->dropped)) {
-        if (c->dropped) close_up(hwnd, *c, true);
-        else drop(hwnd, *c);
-        return 0;
-      }
-      if (c->dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-        close_up(hwnd, *c, wParam == VK_RETURN);
-        return 0;
-      }
-      if (c->dropped) {
-        SendMessage(c->list, WM_KEYDOWN, wParam, lParam);
-        return 0;
-      }
-      step_selection(hwnd, *c, wParam);
-      return 0;
-    case WM_CHAR:
-      if (!c->edit && wParam >= ' ') {
-        // Type-ahead on the first letter.
-        int n = int(SendMessage(c->list, LB_GETCOUNT, 0, 0));
-        int cur = int(SendMessage(c->list, LB_GETCURSEL, 0, 0));
-        char want = to_lower_ansi(char(wParam));
-        for (int k = 1; has_strings(hwnd) && k <= n; ++k) {
-          int i = (cur + k + n) % n;
-          std::string t = list_text(c->list, i);
-          if (!t.empty() && to_lower_ansi(t[0]) == want) {
-            SendMessage(c->list, LB_SETCURSEL, WPARAM(i), 0);
-            if ((c = combos().get(hwnd))) show_selection(hwnd, *c);
-            notify_parent(hwnd, CBN_SELCHANGE);
-            break;
-          }
-        }
-      }
-      return 0;
-    case WM_SETTEXT:
-      if (c->edit) {
-        set_edit_text(hwnd, *c, lParam ? reinterpret_cast<const char*>(lParam) : "");
-        return TRUE;
-      } else {
-        int i = int(SendMessage(c->list, LB_FINDSTRINGEXACT, WPARAM(-1), lParam));
-        if (i < 0) return CB_ERR;
-        SendMessage(c->list, LB_SETCURSEL, WPARAM(i), 0);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return TRUE;
-      }
-    case WM_GETTEXT:
-      if (c->edit) return SendMessage(c->edit, WM_GETTEXT, wParam, lParam);
-      if (wParam && lParam) {
-        std::string t = list_text(c->list, int(SendMessage(c->list, LB_GETCURSEL, 0, 0)));
-        size_t n = std::min(t.size(), size_t(wParam) - 1);
-        memcpy(reinterpret_cast<char*>(lParam), t.data(), n);
-        reinterpret_cast<char*>(lParam)[n] = 0;
-        return LRESULT(n);
-      }
-      return 0;
-    case WM_GETTEXTLENGTH:
-      if (c->edit) return SendMessage(c->edit, WM_GETTEXTLENGTH, 0, 0);
-      return LRESULT(list_text(c->list, int(SendMessage(c->list, LB_GETCURSEL, 0, 0))).size());
+    case WM_LBUTTONDBLCLK: return on_button_down(hwnd, c, lParam);
+    case WM_SYSKEYDOWN: return on_sys_key_down(hwnd, *c, wParam, lParam);
+    case WM_KEYDOWN: return on_key_down(hwnd, *c, wParam, lParam);
+    case WM_CHAR: return on_char(hwnd, c, wParam);
+    case WM_SETTEXT: return set_text(hwnd, *c, lParam);
+    case WM_GETTEXT: return get_text(*c, wParam, lParam);
+    case WM_GETTEXTLENGTH: return get_text_length(*c);
     case WM_CUT: case WM_COPY: case WM_PASTE: case WM_CLEAR: case WM_UNDO:
       return c->edit ? SendMessage(c->edit, msg, wParam, lParam) : 0;
     case WM_MEASUREITEM: case WM_DRAWITEM: case WM_DELETEITEM: case WM_COMPAREITEM:
       return SendMessage(GetParent(hwnd), msg, WPARAM(GetWindowWord(hwnd, GWW_ID)), lParam);
 
-    case CB_GETEDITSEL:
-      if (!c->edit) return CB_ERR;
-      return SendMessage(c->edit, EM_GETSEL, 0, 0);
-    case CB_SETEDITSEL:
-      if (!c->edit) return CB_ERR;
-      SendMessage(c->edit, EM_SETSEL, 0, lParam);
-      return TRUE;
-    case CB_LIMITTEXT:
-      if (!c->edit) return CB_ERR;
-      SendMessage(c->edit, EM_LIMITTEXT, wParam, 0);
-      return TRUE;
+    case CB_GETEDITSEL: return c->edit ? SendMessage(c->edit, EM_GETSEL, 0, 0) : CB_ERR;
+    case CB_SETEDITSEL: return to_edit(*c, EM_SETSEL, 0, lParam);
+    case CB_LIMITTEXT: return to_edit(*c, EM_LIMITTEXT, wParam, 0);
     case CB_ADDSTRING: return SendMessage(c->list, LB_ADDSTRING, wParam, lParam);
     case CB_INSERTSTRING: return SendMessage(c->list, LB_INSERTSTRING, wParam, lParam);
     case CB_DELETESTRING: return SendMessage(c->list, LB_DELETESTRING, wParam, lParam);
@@ -509,60 +591,23 @@ LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_FINDSTRINGEXACT: return SendMessage(c->list, LB_FINDSTRINGEXACT, wParam, lParam);
     case CB_GETITEMDATA: return SendMessage(c->list, LB_GETITEMDATA, wParam, lParam);
     case CB_SETITEMDATA: return SendMessage(c->list, LB_SETITEMDATA, wParam, lParam);
-    case CB_RESETCONTENT:
-      SendMessage(c->list, LB_RESETCONTENT, 0, 0);
-      if ((c = combos().get(hwnd))) {
-        if (c->edit) set_edit_text(hwnd, *c, "");
-        InvalidateRect(hwnd, nullptr, FALSE);
-      }
-      return CB_OKAY;
-    case CB_SETCURSEL: {
-      LRESULT r = SendMessage(c->list, LB_SETCURSEL, wParam, 0);
-      if ((c = combos().get(hwnd))) show_selection(hwnd, *c);
-      return r;
-    }
-    case CB_SELECTSTRING: {
-      LRESULT r = SendMessage(c->list, LB_SELECTSTRING, wParam, lParam);
-      if (r >= 0 && (c = combos().get(hwnd))) show_selection(hwnd, *c);
-      return r;
-    }
+    case CB_RESETCONTENT: return reset_content(hwnd, c);
+    case CB_SETCURSEL: return select_in_list(hwnd, c, LB_SETCURSEL, wParam, 0);
+    case CB_SELECTSTRING: return select_in_list(hwnd, c, LB_SELECTSTRING, wParam, lParam);
     case CB_SHOWDROPDOWN:
       if (wParam) drop(hwnd, *c);
       else close_up(hwnd, *c, false);
       return TRUE;
-    case CB_GETDROPPEDSTATE:
-      return c->dropped;
-    case CB_GETDROPPEDCONTROLRECT: {
-      if (!lParam) return CB_ERR;
-      RECT wr;
-      GetWindowRect(hwnd, &wr);
-      if (kind(hwnd) != CBS_SIMPLE) wr.bottom = int16_t(wr.top + c->field_height + c->drop_height);
-      *reinterpret_cast<RECT*>(lParam) = wr;
-      return CB_OKAY;
-    }
-    case CB_SETITEMHEIGHT:
-      if (int16_t(wParam) == -1) {
-        int h = int(int16_t(LOWORD(lParam)));
-        if (h <= 0 || h > 255) return CB_ERR;
-        c->field_height = h + 2;
-        if (kind(hwnd) != CBS_SIMPLE) {
-          RECT wr;
-          GetWindowRect(hwnd, &wr);
-          SetWindowPos(hwnd, 0, 0, 0, wr.right - wr.left, c->field_height,
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        if ((c = combos().get(hwnd))) layout(hwnd, *c);
-        return CB_OKAY;
-      }
-      return SendMessage(c->list, LB_SETITEMHEIGHT, wParam, lParam);
+    case CB_GETDROPPEDSTATE: return c->dropped;
+    case CB_GETDROPPEDCONTROLRECT: return dropped_control_rect(hwnd, *c, lParam);
+    case CB_SETITEMHEIGHT: return set_item_height(hwnd, c, wParam, lParam);
     case CB_GETITEMHEIGHT:
       if (int16_t(wParam) == -1) return c->field_height - 2;
       return SendMessage(c->list, LB_GETITEMHEIGHT, wParam, lParam);
     case CB_SETEXTENDEDUI:
       c->extended_ui = wParam != 0;
       return CB_OKAY;
-    case CB_GETEXTENDEDUI:
-      return c->extended_ui;
+    case CB_GETEXTENDEDUI: return c->extended_ui;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
