@@ -5,8 +5,8 @@
 
 #include "kernel/codepage.h"
 #include "user/dialog_internal.h"
+#include "user/host_backend.h"
 
-#include <w16/host.h>
 #include <w16/windows.h>
 
 namespace w16::gdi {
@@ -42,7 +42,7 @@ BOOL prompt_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 bool ask_output_file(const char* document, std::string& path, bool on_headless) {
-  if (!on_headless && w16_host_kind() == W16_HOST_HEADLESS) return true;
+  if (!on_headless && w16::host::backend().headless()) return true;
   w16::user::DialogTemplate t;
   t.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
   t.x = 30;

@@ -45,6 +45,7 @@ class HeadlessBackend : public Backend {
     return real_ ? clock_ + (monotonic_ms() - real_since_) : clock_;
   }
   bool clock_driven() const override { return !current_settings().real_clock; }
+  bool headless() const override { return true; }
   void present() override {}
   void raise() override { ++raises_; }
   DWORD wakes() override { return wakes_; }

@@ -19,6 +19,8 @@ struct Backend {
   virtual DWORD now() = 0;
   // The clock moves only when the host is told to (the headless host).
   virtual bool clock_driven() const { return false; }
+  // The host without a screen, whose questions tests answer by callback.
+  virtual bool headless() const { return false; }
   // Shows the composed screen when it changed.
   virtual void present() = 0;
   virtual void cursor_changed() {}
