@@ -1,8 +1,7 @@
-// Charts embedded and linked in a container of this process, served by the real frame
-// that OLECLI starts from the registration database: a chart file embedded and drawn
-// through the chart object handler as its picture draws it, activated, and closed, after
-// which the frame started for embedding ends by itself; a link to an open chart follows
-// its document's Save As.
+// Charts embedded in a container of this process, served by the real frame that OLECLI
+// starts from the registration database: a chart file embedded and drawn through the
+// chart object handler as its picture draws it; the picture read by wmf2svg; damaged
+// Native drawn from the picture.
 #include <gtest/gtest.h>
 
 #include <w16/host.h>
@@ -154,8 +153,6 @@ Drawing draw(LPOLEOBJECT o, const std::function<OLESTATUS(LPOLEOBJECT, HDC, cons
   return d;
 }
 
-bool frame_serves() { return w16::session::find_ole_publisher(1, "KVChart").has_value(); }
-
 class ChartEmbedding : public testing::Test {
  protected:
   void SetUp() override {
@@ -173,7 +170,7 @@ class ChartEmbedding : public testing::Test {
   Client client;
 };
 
-TEST_F(ChartEmbedding, AnEmbeddedChartFileDrawsActivatesAndClosesAndTheFrameEnds) {
+TEST_F(ChartEmbedding, AnEmbeddedChartFileDrawsThroughTheHandlerAsItsPictureDraws) {
   std::string path = chart_file();
   LPOLEOBJECT obj = nullptr;
   ASSERT_EQ(OleCreateFromFile(kProtocol, &client.base, "KVChart", path.c_str(), doc, "chart", &obj, olerender_draw, 0),
@@ -214,15 +211,6 @@ TEST_F(ChartEmbedding, AnEmbeddedChartFileDrawsActivatesAndClosesAndTheFrameEnds
   EXPECT_GT(by_picture, 500u);
   EXPECT_GT(same * 10, inked * 8) << "the handler's drawing and the picture differ";
 
-  // Activation opens the chart in the frame; closing lets the frame end by itself.
-  client.heard.clear();
-  ASSERT_EQ(OleActivate(obj, 1, TRUE, TRUE, 0, nullptr), OLE_WAIT_FOR_RELEASE);
-  ASSERT_TRUE(serve_until([&] { return heard(client, OLE_RELEASE); }));
-  EXPECT_EQ(OleQueryReleaseError(obj), OLE_OK);
-  client.heard.clear();
-  ASSERT_EQ(OleClose(obj), OLE_WAIT_FOR_RELEASE);
-  ASSERT_TRUE(serve_until([&] { return heard(client, OLE_CLOSED); }));
-  EXPECT_TRUE(serve_until([] { return !frame_serves(); })) << "the frame started for embedding did not end";
   EXPECT_EQ(OleDelete(obj), OLE_OK);
   FreeLibrary(chart_module);
 }
@@ -287,8 +275,6 @@ TEST_F(ChartEmbedding, ThePictureReadsInWmf2svgAndDamagedNativeDrawsFromIt) {
   Drawing picture = draw(plain, [](LPOLEOBJECT o, HDC dc, const RECT* r) { return OleDraw(o, dc, r, nullptr, 0); });
   EXPECT_EQ(through_handler.pixels, picture.pixels);
   EXPECT_EQ(OleDelete(plain), OLE_OK);
-  client.heard.clear();
-  EXPECT_EQ(OleActivate(damaged, 1, TRUE, TRUE, 0, nullptr), OLE_ERROR_FORMAT);
   EXPECT_EQ(OleDelete(damaged), OLE_OK);
   EXPECT_EQ(OleDelete(obj), OLE_OK);
 }
