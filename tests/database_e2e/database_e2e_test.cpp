@@ -213,6 +213,23 @@ class DatabaseEndToEnd : public testing::Test {
     discardContext();
   }
 
+  // Records of the people database written by the core, as another session would have
+  // typed them: for each record its fields' texts, the other fields blank.
+  using Values = std::vector<std::pair<const char*, std::string>>;
+  void writePeople(const std::vector<Values>& records) {
+    ASSERT_EQ(initContext(), 1);
+    ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+    DBCONTEXT& c = dbContext();
+    for (const Values& r : records) {
+      std::memset(recordBuffer(&c), ' ', c.recordLength);
+      for (const auto& [field, text] : r)
+        std::memcpy(recordBuffer(&c) + findFieldByName(field)->recordOffset, text.data(), text.size());
+      ASSERT_EQ(writeRecord(&c, 1), 0);
+    }
+    closeDatabase(&c);
+    discardContext();
+  }
+
   // The definition typed as a user types it: Ctrl+N, Create Field (Ctrl+Shift+C) five
   // times with the Define Field and Position dialogs filled by keys, End Alter (Alt+A),
   // Yes, the name in Save As and the index on NAME in Create Indexes.
@@ -516,16 +533,7 @@ int distinctColours(WORD command) {
 TEST_F(DatabaseEndToEnd, AutoloadStripEndsAndExitWithAnEdit) {
   definePeople();
   // Three records, made by the core as another session would have typed them.
-  ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
-  for (const char* name : {"Ann", "Bob", "Cyd"}) {
-    DBCONTEXT& c = dbContext();
-    std::memset(recordBuffer(&c), ' ', c.recordLength);
-    std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, name, 3);
-    ASSERT_EQ(writeRecord(&c, 1), 0);
-  }
-  closeDatabase(&dbContext());
-  discardContext();
+  ASSERT_NO_FATAL_FAILURE(writePeople({{{"NAME", "Ann"}}, {{"NAME", "Bob"}}, {{"NAME", "Cyd"}}}));
   std::ofstream(dir_ + "/kaveldor.ini", std::ios::app) << "[AUTOLOAD]\nDBNAME=" << dos_ << "\\PEOPLE.KDF\n";
   startFrame();
   HWND window = openModule();
@@ -966,17 +974,9 @@ TEST_F(DatabaseEndToEnd, ViewAndPrintTheDefaultReport) {
 // becomes a database of its own with the same fields and none of the records.
 TEST_F(DatabaseEndToEnd, CommandLineAlterAddingAFieldAndLoadDefinition) {
   definePeople();
-  ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
-  for (const char* name : {"Ann", "Bob", "Cyd"}) {
-    DBCONTEXT& c = dbContext();
-    std::memset(recordBuffer(&c), ' ', c.recordLength);
-    std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, name, 3);
-    std::memcpy(recordBuffer(&c) + findFieldByName("AMOUNT")->recordOffset, "   12.50", 8);
-    ASSERT_EQ(writeRecord(&c, 1), 0);
-  }
-  closeDatabase(&dbContext());
-  discardContext();
+  ASSERT_NO_FATAL_FAILURE(writePeople({{{"NAME", "Ann"}, {"AMOUNT", "   12.50"}},
+                                       {{"NAME", "Bob"}, {"AMOUNT", "   12.50"}},
+                                       {{"NAME", "Cyd"}, {"AMOUNT", "   12.50"}}}));
 
   startFrame((dos_ + "\\PEOPLE.KDF").c_str());
   frame::FrameState& f = frame::state();
@@ -1102,16 +1102,7 @@ TEST_F(DatabaseEndToEnd, EndDefineCancelReplacementAndAFailedCreation) {
 // Create Indexes (Alt+Shift+I) cancelled leaves the database and its indexes as they were.
 TEST_F(DatabaseEndToEnd, CreateIndexesCancelledChangesNothing) {
   definePeople();
-  ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
-  for (const char* name : {"Bob", "Ann"}) {
-    DBCONTEXT& c = dbContext();
-    std::memset(recordBuffer(&c), ' ', c.recordLength);
-    std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, name, 3);
-    ASSERT_EQ(writeRecord(&c, 1), 0);
-  }
-  closeDatabase(&dbContext());
-  discardContext();
+  ASSERT_NO_FATAL_FAILURE(writePeople({{{"NAME", "Bob"}}, {{"NAME", "Ann"}}}));
   startFrame();
   HWND window = openModule();
   ASSERT_NE(window, 0);
@@ -1142,17 +1133,9 @@ TEST_F(DatabaseEndToEnd, CreateIndexesCancelledChangesNothing) {
 // blank through an edit of another field.
 TEST_F(DatabaseEndToEnd, AnotherReaderSeesEditsWhileTheDatabaseIsOpen) {
   definePeople();
-  ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
-  for (const char* name : {"Ann", "Bob", "Cyd"}) {
-    DBCONTEXT& c = dbContext();
-    std::memset(recordBuffer(&c), ' ', c.recordLength);
-    std::memcpy(recordBuffer(&c) + findFieldByName("NAME")->recordOffset, name, 3);
-    std::memcpy(recordBuffer(&c) + findFieldByName("BORN")->recordOffset, "19930214", 8);
-    ASSERT_EQ(writeRecord(&c, 1), 0);
-  }
-  closeDatabase(&dbContext());
-  discardContext();
+  ASSERT_NO_FATAL_FAILURE(writePeople({{{"NAME", "Ann"}, {"BORN", "19930214"}},
+                                       {{"NAME", "Bob"}, {"BORN", "19930214"}},
+                                       {{"NAME", "Cyd"}, {"BORN", "19930214"}}}));
   // Python clears Bob's date.
   run("/usr/bin/python3 -c 'import sys, dbf; t = dbf.Table(sys.argv[1]); t.open(dbf.READ_WRITE)\n"
       "for r in t:\n    if r.name.strip() == \"Bob\":\n        dbf.write(r, born=None)\nt.close()' " + file("PEOPLE.DBF"));
