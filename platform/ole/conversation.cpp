@@ -219,6 +219,12 @@ ConversationId converse_with(NameKind kind, const std::string& name) {
 
 ConversationId adopt(int fd) { return add(fd); }
 
+namespace {
+// The session socket reaches the conversations only through these, filled as the layer
+// loads: the socket itself knows nothing of OLE.
+[[maybe_unused]] const bool g_hooked = (session::set_conversation_hooks({publishes, adopt, serve_conversations}), true);
+}  // namespace
+
 std::optional<WireMessage> call(ConversationId id, WireMessage request) {
   std::shared_ptr<Conversation> c = find(id);
   if (!c) return std::nullopt;

@@ -15,8 +15,10 @@
 
 #include <w16/wintypes.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 #pragma GCC visibility push(default)
@@ -55,6 +57,18 @@ bool watch_conversation(int fd);
 // This process's own socket, once it listens (empty before).
 std::string own_socket_path();
 void unwatch_conversation(int fd);
+
+// What the socket hands to the conversations kept above it: whether this process
+// publishes a name, a connection that asked to stay open (the descriptor is the callee's
+// from then on, closed by it on failure; 0 when refused), and the call the pump makes when
+// something may have arrived. The conversations fill it as their library loads; until
+// then this process publishes nothing and refuses to converse.
+struct ConversationHooks {
+  bool (*publishes)(uint8_t what, std::string_view name) = nullptr;
+  uint32_t (*adopt)(int fd) = nullptr;
+  void (*serve)() = nullptr;
+};
+void set_conversation_hooks(ConversationHooks hooks);
 
 // The per-user folder: W16_SESSION_DIR, else XDG_RUNTIME_DIR/w16-session, else
 // w16-session-UID in the system's temporary folder; made when missing and used only when

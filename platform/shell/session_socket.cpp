@@ -16,7 +16,6 @@
 #include <w16/winuser.h>
 
 #include "kernel/handle_table.h"
-#include "ole/conversation.h"
 #include "shell/session_protocol.h"
 
 #include <cerrno>
@@ -253,6 +252,10 @@ LRESULT deliver(const Request& q) {
   return SendMessage(q.window, q.message, q.wparam, lParam);
 }
 
+// Filled before any request can arrive (at the layer's load), read only here.
+constinit ConversationHooks g_conversation_hooks{};
+ConversationHooks& conversation_hooks() { return g_conversation_hooks; }
+
 // A message crosses as it was sent: text where the message carries text, a number where
 // it carries none, and nothing else.
 bool acceptable(const Request& q) {
@@ -294,17 +297,17 @@ void serve_request(int fd, const std::vector<uint8_t>& body) {
       }
       break;
     case RequestKind::serves:
-      value = w16::ole::publishes(uint8_t(q->wparam), q->text) ? 1 : 0;
+      value = conversation_hooks().publishes && conversation_hooks().publishes(uint8_t(q->wparam), q->text);
       break;
     case RequestKind::converse: {
       // The connection outlives this request: the conversation takes a descriptor of its own.
-      int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      int kept = conversation_hooks().adopt ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
       value = kept >= 0 ? 1 : 0;
       if (!write_all(fd, encode_reply({q->kind, value}))) {
         if (kept >= 0) close(kept);
         return;
       }
-      if (kept >= 0) w16::ole::adopt(kept);
+      if (kept >= 0) conversation_hooks().adopt(kept);
       return;
     }
   }
@@ -474,8 +477,10 @@ void serve_pending() {
     it = next;
   }
   for (PendingConnection& c : ready) serve_request(c.fd.get(), c.frame.body());
-  w16::ole::serve_conversations();
+  if (conversation_hooks().serve) conversation_hooks().serve();
 }
+
+void set_conversation_hooks(ConversationHooks hooks) { conversation_hooks() = hooks; }
 
 bool watch_conversation(int fd) {
   if (listen_fd() < 0) return false;
