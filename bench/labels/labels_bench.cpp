@@ -4,7 +4,7 @@
 // texts, pre-merged, with its fonts made once. A whole-page preview repaint from the book
 // against one 60 Hz frame. And the mail merge sources alone: every field of 10,000
 // records in order against one engine pass, and the book in name order against one
-// index walk.
+// index walk; counting the book's cards against one engine pass.
 #include <kvdbw.h>
 #include <kvutil.h>
 #include <w16/host.h>
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -130,24 +131,39 @@ std::vector<std::string> readTable(const std::string& path, bool book) {
   _DBOPEN(path.c_str(), &t, g_tables);
   DWORD size = 0;
   _DBSIZE(t, &size, g_tables);
-  std::vector<char> image(800);
+  // The fields the job's lines name, found in the table's own field list, so that the
+  // peer prints the same texts as the module.
+  std::vector<DBFIELDDEF> defs(DB_MAX_FIELDS);
+  WORD image_length = 0;
+  BYTE month, day, year, count = 0;
+  _DBGETF(t, &image_length, &month, &day, &year, &count, defs.data(), g_tables);
+  struct Span {
+    size_t at = 0, width = 0;
+  };
+  auto place = [&](const char* name) {
+    Span s;
+    for (int k = 0; k < count; s.at += defs[k++].width)
+      if (std::strcmp(defs[k].name, name) == 0) return Span{s.at, defs[k].width};
+    return Span{};
+  };
+  const char* const book_fields[5] = {"FNAME", "LNAME", "ADDRESS", "CITY", "WkPHONE"};
+  const char* const table_fields[4] = {"NAME", "ADDRESS", "CITY", "PHONE"};
+  std::vector<Span> spans;
+  for (const char* name : book ? std::span<const char* const>(book_fields) : std::span<const char* const>(table_fields))
+    spans.push_back(place(name));
+  std::vector<char> image(size_t(image_length) + 1);
   BYTE deleted = 0;
-  auto field = [&](size_t at, size_t n) {
-    std::string s(image.data() + at, n);
+  auto field = [&](size_t k) {
+    std::string s(image.data() + spans[k].at, spans[k].width);
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
   };
   auto take = [&] {
     if (book) {
-      out.push_back(field(1, 45) + " " + field(46, 45));
-      out.push_back(field(271, 45));
-      out.push_back(field(316, 45));
-      out.push_back(field(601, 45));
+      out.push_back(field(0) + " " + field(1));
+      for (size_t k = 2; k < 5; ++k) out.push_back(field(k));
     } else {
-      out.push_back(field(0, 30));
-      out.push_back(field(30, 30));
-      out.push_back(field(60, 20));
-      out.push_back(field(80, 15));
+      for (size_t k = 0; k < 4; ++k) out.push_back(field(k));
     }
   };
   if (book) {
@@ -239,6 +255,33 @@ void BM_SourceInOrder(benchmark::State& state, bool book) {
   GlobalFree(info.fields);
 }
 
+// The count the print dialog needs (records not removed, cards selected) against one
+// engine pass reading every record.
+void BM_CountBook(benchmark::State& state) {
+  DWORD selected = 0;
+  WORD only_selected = 0, option = 0;
+  static MergeInfo info{};  // the merge keeps its address
+  info.type = -1;
+  SETMERGEINFO(&info, &selected, &only_selected, &option, "");
+  kvbench::PairedTiming timing;
+  for (auto _ : state)
+    timing.round([] { benchmark::DoNotOptimize(_GETTOTALRECORDS(-1, g_book.c_str())); },
+                 [] {
+                   LPVOID t = nullptr;
+                   _DBOPEN(g_book.c_str(), &t, g_tables);
+                   DWORD size = 0, kept = 0;
+                   _DBSIZE(t, &size, g_tables);
+                   std::vector<char> image(800);
+                   BYTE deleted = 0;
+                   for (DWORD n = 1; n <= size; ++n)
+                     if (_DBGETR(t, n, image.data(), &deleted, g_tables) == DB_OK && !deleted) ++kept;
+                   _DBCLOSE(t, g_tables);
+                   benchmark::DoNotOptimize(kept);
+                 });
+  timing.report(state, "engine_pass");
+  SETMERGEINFO(&info, nullptr, nullptr, nullptr, "");
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_PrintSheets, dbase, false)->Name("labels/10000 dBASE records, 30-up to PDF")->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -246,6 +289,7 @@ BENCHMARK_CAPTURE(BM_PrintSheets, book, true)->Name("labels/10000 address book c
 BENCHMARK(BM_PreviewPage)->Name("labels/whole-page preview repaint from the book")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SourceInOrder, dbase, false)->Name("merge sources/10000 dBASE records in order")->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SourceInOrder, book, true)->Name("merge sources/10000 cards in name order")->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountBook)->Name("merge sources/counting 10000 cards")->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   g_home = (fs::temp_directory_path() / "kvlabelbench.XXXXXX").string();
