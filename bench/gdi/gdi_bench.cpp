@@ -8,8 +8,11 @@
 #include "../common/paired_timing.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo-ft.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -139,8 +142,37 @@ void BM_Rectangles(benchmark::State& state) {
 
 const char kText[] = "Quarterly sales 1994";
 
-// Peer: cairo_show_glyphs with the text's glyphs looked up once, as the layer keeps the
-// glyphs of a realised font; only the positions change from call to call.
+// The face the layer shows for Arial, opened as the layer opens it: unantialiased, outline
+// glyphs only, unhinted advances.
+cairo_scaled_font_t* liberation_sans(double em) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("Liberation Sans"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_ANTIALIAS, FcFalse);
+  FcPatternAddBool(pattern, FC_EMBEDDED_BITMAP, FcFalse);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
+  FcPatternDestroy(match);
+  cairo_matrix_t size, ctm;
+  cairo_matrix_init_scale(&size, em, em);
+  cairo_matrix_init_identity(&ctm);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &size, &ctm, options);
+  cairo_font_options_destroy(options);
+  cairo_font_face_destroy(face);
+  return font;
+}
+
+// Peer: cairo_show_glyphs in the same face and size with the text's glyphs and whole-pixel
+// advances looked up once, as the layer keeps them in a realised font; only the positions
+// change from call to call, and both sides make the same pixels (compared before timing).
 void BM_TextOut(benchmark::State& state) {
   Screen ours, peer;
   HDC dc = layer_dc(ours);
@@ -148,42 +180,50 @@ void BM_TextOut(benchmark::State& state) {
   SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   cairo_t* cr = cairo_screen(peer);
-  cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 13);
-  cairo_font_options_t* o = cairo_font_options_create();
-  cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_NONE);
-  cairo_set_font_options(cr, o);
-  cairo_font_options_destroy(o);
+  cairo_scaled_font_t* sans = liberation_sans(13);
+  cairo_set_scaled_font(cr, sans);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_glyph_t* looked_up = nullptr;
   int count = 0;
-  cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, kText, sizeof kText - 1,
-                                   &looked_up, &count, nullptr, nullptr, nullptr);
-  std::vector<cairo_glyph_t> glyphs(looked_up, looked_up + count);
-  cairo_glyph_free(looked_up);
-  std::vector<cairo_glyph_t> placed(glyphs.size());
-  kvbench::PairedTiming timing;
-  for (auto _ : state) {
-    timing.round(
-        [&] {
-          Points p;
-          for (int i = 0; i < kCalls; ++i) {
-            int x = p.next(kWidth - 150), y = p.next(kHeight - 20);
-            TextOut(dc, x, y, kText, sizeof kText - 1);
-          }
-        },
-        [&] {
-          Points p;
-          for (int i = 0; i < kCalls; ++i) {
-            int x = p.next(kWidth - 150), y = p.next(kHeight - 20);
-            for (size_t g = 0; g < glyphs.size(); ++g)
-              placed[g] = {glyphs[g].index, glyphs[g].x + x, glyphs[g].y + y + 12};
-            cairo_show_glyphs(cr, placed.data(), int(placed.size()));
-          }
-        });
+  cairo_scaled_font_text_to_glyphs(sans, 0, 0, kText, sizeof kText - 1, &looked_up, &count, nullptr,
+                                   nullptr, nullptr);
+  // The glyphs drawn, at whole-pixel pens; a space only moves the pen.
+  std::vector<cairo_glyph_t> glyphs;
+  double pen = 0;
+  for (int g = 0; g < count; ++g) {
+    cairo_text_extents_t e;
+    cairo_scaled_font_glyph_extents(sans, &looked_up[g], 1, &e);
+    if (kText[g] != ' ') glyphs.push_back({looked_up[g].index, pen, 0});
+    pen += std::lround(e.x_advance);
   }
+  cairo_glyph_free(looked_up);
+  cairo_font_extents_t fe;
+  cairo_scaled_font_extents(sans, &fe);
+  const double ascent = std::lround(fe.ascent);
+  std::vector<cairo_glyph_t> placed(glyphs.size());
+  auto layer_side = [&] {
+    Points p;
+    for (int i = 0; i < kCalls; ++i) {
+      int x = p.next(kWidth - 150), y = p.next(kHeight - 20);
+      TextOut(dc, x, y, kText, sizeof kText - 1);
+    }
+  };
+  auto cairo_side = [&] {
+    Points p;
+    for (int i = 0; i < kCalls; ++i) {
+      int x = p.next(kWidth - 150), y = p.next(kHeight - 20);
+      for (size_t g = 0; g < glyphs.size(); ++g) placed[g] = {glyphs[g].index, glyphs[g].x + x, y + ascent};
+      cairo_show_glyphs(cr, placed.data(), int(placed.size()));
+    }
+  };
+  layer_side();
+  cairo_side();
+  if (!same_pixels(ours, peer)) state.SkipWithError("the two sides draw different pixels");
+  kvbench::PairedTiming timing;
+  for (auto _ : state) timing.round(layer_side, cairo_side);
   timing.report(state);
   cairo_destroy(cr);
+  cairo_scaled_font_destroy(sans);
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
   DeleteDC(dc);

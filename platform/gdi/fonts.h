@@ -7,6 +7,7 @@
 #pragma once
 
 #include "gdi/gdi_objects.h"
+#include "gdi/glyph_masks.h"
 
 #include <cairo.h>
 
@@ -25,6 +26,8 @@ struct RealFont {
   int em = 0;        // pixels per em
   int underline_pos = 0, underline_thickness = 1, strike_pos = 0;
   int font_type = 0;  // RASTER_FONTTYPE, TRUETYPE_FONTTYPE, DEVICE_FONTTYPE or 0 (vector)
+  // Each character's pixels, made when the font first draws on an image surface.
+  mutable std::unique_ptr<std::array<GlyphMask, 256>> masks;
   RealFont() = default;
   RealFont(const RealFont&) = delete;
   RealFont& operator=(const RealFont&) = delete;

@@ -4,12 +4,14 @@
 #include "gdi/text.h"
 
 #include "gdi/gdi_internal.h"
+#include "gdi/glyph_masks.h"
 #include "gdi/mapping.h"
 #include "gdi/printer.h"
 #include "gdi/raster.h"
 #include "kernel/codepage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -37,15 +39,13 @@ cairo_t* text_context(Dc& d) {
   return d.cr;
 }
 
-}  // namespace
-
-void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, int count,
-              const int* adv, const Rect* clip) {
-  if (count <= 0 || !d.surface || d.kind == DcKind::Info) return;
-  if (clip_of(d).empty()) return;
+// The run drawn by cairo (the printer, or a glyph cairo must draw itself); answers the pen
+// after the last character.
+int cairo_run(Dc& d, const RealFont& f, int sx, int sy, const char* text, int count, const int* adv,
+              const Rect* clip, uint32_t color) {
   bool printer = d.kind == DcKind::Printer;
   if (printer) {
-    if (!printer_page(d)) return;
+    if (!printer_page(d)) return sx;
     printer_page_drawn(d);
   }
   // A run's glyphs: on the stack for the usual short run.
@@ -61,7 +61,6 @@ void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, i
   // On paper each glyph also carries its character, so the text can be selected and found.
   std::string utf8;
   std::vector<cairo_text_cluster_t> clusters;
-  int sx = x + d.origin_x, sy = baseline + d.origin_y;
   int pen = sx;
   for (int i = 0; i < count; ++i) {
     uint8_t c = uint8_t(text[i]);
@@ -75,7 +74,6 @@ void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, i
     }
     pen += adv[i];
   }
-  uint32_t color = device_pixel(d, d.a.text_color);
   if (n > 0) {
     cairo_t* cr = text_context(d);
     // Colour and font go in before any save, so a clipped run's restore keeps them. The
@@ -104,7 +102,75 @@ void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, i
     if (clip) cairo_restore(cr);
     // No flush here: whatever touches the pixels directly next flushes first.
   }
-  if (f.tm.tmUnderlined || f.tm.tmStruckOut) {
+  return pen;
+}
+
+// Whether the run can be drawn from its glyphs' masks: a screen or bitmap surface, whose
+// pixels the layer reaches, and every glyph of the run rendered exactly.
+bool masks_fit(const Dc& d, const RealFont& f, const char* text, int count) {
+  if (d.kind == DcKind::Printer || cairo_surface_get_type(d.surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const cairo_format_t format = cairo_image_surface_get_format(d.surface);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t c = uint8_t(text[i]);
+    if (c != ' ' && glyph_mask(f, c).state != GlyphMask::State::Spans) return false;
+  }
+  return true;
+}
+
+// The run's glyphs filled in the text colour, the first pen at surface (sx, sy) on the
+// baseline; within the DC's clip and `clip` (device coordinates) when given.
+void fill_masks(Dc& d, const RealFont& f, int sx, int sy, const char* text, int count, const int* adv,
+                const Rect* clip, uint32_t color) {
+  Pixels px(d);
+  if (!px.ok()) return;
+  const uint32_t pixel = color | 0xFF000000u;
+  Rect limit{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+  if (clip) limit = {clip->left + d.origin_x, clip->top + d.origin_y, clip->right + d.origin_x, clip->bottom + d.origin_y};
+  int pen = sx;
+  for (int i = 0; i < count; pen += adv[i], ++i) {
+    const uint8_t c = uint8_t(text[i]);
+    if (c == ' ') continue;
+    const GlyphMask& m = glyph_mask(f, c);
+    if (m.spans.empty()) continue;
+    const Rect box{std::max(pen + m.left, limit.left), std::max(sy + m.top, limit.top),
+                   std::min(pen + m.right, limit.right), std::min(sy + m.bottom, limit.bottom)};
+    if (box.left >= box.right || box.top >= box.bottom) continue;
+    // The clip's rectangles run top to bottom.
+    for (const Rect& r : px.clip().rects()) {
+      if (r.top >= box.bottom) break;
+      const Rect cut{std::max(r.left, box.left), std::max(r.top, box.top), std::min(r.right, box.right),
+                     std::min(r.bottom, box.bottom)};
+      if (cut.left >= cut.right || cut.top >= cut.bottom) continue;
+      for (const GlyphSpan& s : m.spans) {
+        const int y = sy + s.y;
+        if (y < cut.top) continue;
+        if (y >= cut.bottom) break;
+        const int x0 = std::max(pen + s.left, cut.left), x1 = std::min(pen + s.right, cut.right);
+        if (x0 < x1) std::fill(px.row(y) + x0, px.row(y) + x1, pixel);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void draw_run(Dc& d, const RealFont& f, int x, int baseline, const char* text, int count,
+              const int* adv, const Rect* clip) {
+  if (count <= 0 || !d.surface || d.kind == DcKind::Info) return;
+  if (clip_of(d).empty()) return;
+  const int sx = x + d.origin_x, sy = baseline + d.origin_y;
+  const uint32_t color = device_pixel(d, d.a.text_color);
+  const bool underlined = f.tm.tmUnderlined || f.tm.tmStruckOut;
+  int pen = sx;
+  if (masks_fit(d, f, text, count)) {
+    fill_masks(d, f, sx, sy, text, count, adv, clip, color);
+    if (underlined)
+      for (int i = 0; i < count; ++i) pen += adv[i];
+  } else {
+    pen = cairo_run(d, f, sx, sy, text, count, adv, clip, color);
+  }
+  if (underlined) {
     Paint p;
     p.none = false;
     p.color = color;
