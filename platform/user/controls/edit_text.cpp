@@ -8,9 +8,11 @@ namespace w16::controls::edit {
 
 namespace {
 
-void remember_for_undo(Edit& e, bool typing) {
+// Keeps `before` (the text before a change, the selection still the one before it) for
+// undo, unless the change continues the typing undo already holds.
+void remember_for_undo(Edit& e, std::string before, bool typing) {
   if (typing && e.typing && e.can_undo) return;
-  e.undo_text = e.text;
+  e.undo_text = std::move(before);
   e.undo_anchor = e.anchor;
   e.undo_caret = e.caret;
   e.can_undo = true;
@@ -91,23 +93,22 @@ bool replace_selection(HWND hwnd, Edit& e, std::string insert, bool typing, bool
     if (too_long && notify) notify_parent(hwnd, EN_MAXTEXT);
     return false;
   }
-  remember_for_undo(e, typing);
   std::string before = e.text;
   e.text.replace(size_t(from), size_t(to - from), insert);
-  e.anchor = e.caret = from + int(insert.size());
-  // A single-line edit that does not scroll takes no more than it can show.
+  // A single-line edit that does not scroll takes no more than it can show. A refused key
+  // leaves the text, the caret and what undo holds as they were.
   if (typing && !multiline(hwnd) && !(style_of(hwnd) & ES_AUTOHSCROLL)) {
     layout(hwnd, e);
     RECT fr = format_rect(hwnd, e);
     if (text_width(e, 0, int(e.text.size())) > fr.right - fr.left) {
-      e.text = before;
-      e.anchor = e.undo_anchor;
-      e.caret = e.undo_caret;
+      e.text = std::move(before);
       layout(hwnd, e);
       if (notify) notify_parent(hwnd, EN_MAXTEXT);
       return false;
     }
   }
+  remember_for_undo(e, std::move(before), typing);
+  e.anchor = e.caret = from + int(insert.size());
   e.modified = true;
   layout(hwnd, e);
   scroll_to_caret(hwnd, e);

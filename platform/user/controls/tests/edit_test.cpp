@@ -169,6 +169,26 @@ TEST_F(Edit, LimitAndPasswordChar) {
   EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
 }
 
+TEST_F(Edit, AFullEditThatDoesNotScrollRefusesAKeyAndKeepsTheRest) {
+  // Without ES_AUTOHSCROLL a single-line edit takes no more than it shows.
+  HWND e = make_edit(0, "");
+  w16_host_type(std::string(200, 'x').c_str());
+  pump();
+  const int full = int(text_of(e).size());
+  ASSERT_GT(full, 0);
+  ASSERT_LT(full, 200);
+  EXPECT_EQ(sel(e), std::make_pair(full, full)) << "the caret stays where typing stopped";
+  // A refused key in the middle leaves the caret there and the undo of the typing alone.
+  w16_host_key(VK_LEFT, 0);
+  w16_host_type("y");
+  pump();
+  EXPECT_EQ(text_of(e), std::string(size_t(full), 'x'));
+  EXPECT_EQ(sel(e), std::make_pair(full - 1, full - 1));
+  w16_host_key('Z', W16_MOD_CTRL);
+  pump();
+  EXPECT_EQ(text_of(e), "");
+}
+
 TEST_F(Edit, DoubleClickSelectsAWord) {
   HWND e = make_edit(ES_AUTOHSCROLL, "alpha beta gamma");
   // "beta" sits after "alpha " in the system font: find a point inside it.
