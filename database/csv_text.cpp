@@ -1,5 +1,7 @@
 #include "csv_text.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr size_t kReadBlock = 32 * 1024;  // _lread counts in 16 bits
@@ -138,3 +140,5 @@ void appendQuoted(std::string& out, std::string_view value) {
   }
   out.push_back('"');
 }
+
+}  // namespace kvdbmn

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kvdbmn {
+
 // The most values a line gives, and the most characters kept of one value (no field is
 // wider): the rest of a longer value is read past, so later values keep their places.
 constexpr size_t kCsvMaxValues = 128;
@@ -51,3 +53,5 @@ int countCsvValues(const char* path, size_t* count);
 
 // A value in double quotes, each quote inside doubled.
 void appendQuoted(std::string& out, std::string_view value);
+
+}  // namespace kvdbmn

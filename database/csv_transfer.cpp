@@ -13,6 +13,8 @@
 #include "index_table.h"
 #include "record_access.h"
 
+namespace kvdbmn {
+
 namespace {
 
 // The letters a logical field takes as typed: true ones, then false ones.
@@ -222,3 +224,5 @@ ExportResult exportCsv(DBCONTEXT* c, const char* path, std::span<const uint32_t>
   if (!ok) return ExportResult::writeFailed;
   return save.commit() ? ExportResult::done : ExportResult::writeFailed;
 }
+
+}  // namespace kvdbmn

@@ -9,6 +9,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // Fills the record buffer as a new record: every field blank, numeric fields a zero in
 // their width and decimals.
 void prepareNewRecord(DBCONTEXT* c);
@@ -45,3 +47,5 @@ enum class ExportResult { done, cannotCreate, writeFailed };
 // Writes the listed records (removed ones skipped) as comma-separated lines, the fields in
 // form order, into a file beside path that replaces it once whole.
 ExportResult exportCsv(DBCONTEXT* c, const char* path, std::span<const uint32_t> records);
+
+}  // namespace kvdbmn

@@ -10,6 +10,8 @@
 #include "file_access.h"
 #include "index_table.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr UINT kCopyBlock = 32 * 1024;  // _lread and _lwrite count in 16 bits
@@ -120,3 +122,5 @@ bool backupDatabase(const std::vector<std::string>& files, const std::string& ta
     if (!copyOne(f, target + nameOf(f), block, problem)) return false;
   return true;
 }
+
+}  // namespace kvdbmn

@@ -8,6 +8,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // String numbers of the file errors, each shown with the path it names.
 constexpr int kStringNoSourceFile = 318;       // "ERROR -- Unable to Open Source File: "
 constexpr int kStringNoDestinationFile = 319;  // "ERROR -- Unable to Open Destination File: "
@@ -35,3 +37,5 @@ int checkBackupSpace(const std::vector<std::string>& files, const std::string& t
 // copy replaces its old file only once whole. False with the problem at the first failure;
 // the files copied before stay. A target that is the source itself is refused (307).
 bool backupDatabase(const std::vector<std::string>& files, const std::string& target, BackupProblem* problem);
+
+}  // namespace kvdbmn

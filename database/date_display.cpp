@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace kvdbmn {
+
 namespace {
 
 IntlDate gIntlDate;
@@ -100,3 +102,5 @@ std::string cleanNumberText(std::string_view text, char decimal) {
   else if (out.size() > 1 && out[0] == '-' && out[1] == decimal) out.insert(out.begin() + 1, '0');
   return out;
 }
+
+}  // namespace kvdbmn

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace kvdbmn {
+
 // The international date settings: order 0 month-day-year, 1 day-month-year, 2
 // year-month-day, and the separator.
 struct IntlDate {
@@ -23,3 +25,5 @@ bool checkStoredDate(std::string_view stored);
 // A typed number cleaned for storing: blanks removed, "0" before a leading decimal sign
 // and between a minus sign and a decimal sign.
 std::string cleanNumberText(std::string_view text, char decimal);
+
+}  // namespace kvdbmn

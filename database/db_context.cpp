@@ -1,5 +1,7 @@
 #include "db_context.h"
 
+namespace kvdbmn {
+
 
 
 namespace {
@@ -39,3 +41,5 @@ void discardContext() {
   setCurrentPool(nullptr);
   c = DBCONTEXT{};
 }
+
+}  // namespace kvdbmn

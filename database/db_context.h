@@ -13,6 +13,8 @@
 #include "memory_pool.h"
 #include "report_def.h"
 
+namespace kvdbmn {
+
 // Records that live in the pool are packed: chunk data is only 2-aligned.
 #pragma pack(push, 1)
 
@@ -164,3 +166,5 @@ inline MEMHANDLE formTextHead() { return dbContext().listHeads; }
 // Field names are compared without regard to case.
 bool sameName(std::string_view a, std::string_view b);
 std::string fieldName(const DBFIELDDEF* def);
+
+}  // namespace kvdbmn

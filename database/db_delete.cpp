@@ -7,6 +7,8 @@
 #include "file_access.h"
 #include "module_messages.h"
 
+namespace kvdbmn {
+
 namespace {
 
 void cannotDelete(const char* format, const std::string& a, const std::string& b) {
@@ -67,3 +69,5 @@ int DBDELETEFILE(HWND, LPCSTR path, WORD flags) {
   suspendedDatabase().baseName.clear();
   return answer;
 }
+
+}  // namespace kvdbmn

@@ -4,8 +4,12 @@
 
 #include <w16/wintypes.h>
 
+namespace kvdbmn {
+
 constexpr WORD kDeleteAskOwner = 1;  // is it ours?
 constexpr WORD kDeleteRemove = 2;    // delete it
 constexpr int kDeleteOwnFiles = 12;  // a database definition: the module deletes it itself
 
 int DBDELETEFILE(HWND dialog, LPCSTR path, WORD flags);
+
+}  // namespace kvdbmn

@@ -1,5 +1,7 @@
 #include "db_document_header.h"
 
+namespace kvdbmn {
+
 namespace {
 NoticeSource gNotice = nullptr;
 }
@@ -28,3 +30,5 @@ bool hasTypeName(std::span<const uint8_t> header, std::string_view typeName) {
   return std::strncmp(reinterpret_cast<const char*>(header.data() + kTypeNameOffset), expected,
                       kTypeNameBytes) == 0;
 }
+
+}  // namespace kvdbmn

@@ -15,6 +15,8 @@
 
 #include <w16/byte_io.h>
 
+namespace kvdbmn {
+
 constexpr size_t kDocumentHeaderBytes = 106;
 constexpr size_t kTypeNameOffset = 6;
 constexpr size_t kTypeNameBytes = 32;
@@ -32,3 +34,5 @@ bool hasTypeName(std::span<const uint8_t> header, std::string_view typeName);
 using NoticeSource = std::string (*)();
 void setNoticeSource(NoticeSource source);
 std::string documentNotice();
+
+}  // namespace kvdbmn

@@ -15,6 +15,8 @@
 #include "record_access.h"
 #include "report_file.h"
 
+namespace kvdbmn {
+
 namespace {
 
 bool gOpen = false;
@@ -388,3 +390,5 @@ void resumeDatabase(bool always) {
   }
   gSuspended.baseName.clear();
 }
+
+}  // namespace kvdbmn

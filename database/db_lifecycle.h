@@ -6,6 +6,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // How a database is opened.
 enum class OpenPurpose {
   use,      // the user's database: may repair its files and rebuild under a new base name
@@ -59,3 +61,5 @@ struct SuspendedDatabase {
   int16_t currentIndex = 0;
 };
 SuspendedDatabase& suspendedDatabase();
+
+}  // namespace kvdbmn

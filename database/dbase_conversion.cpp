@@ -17,6 +17,8 @@
 #include "record_access.h"
 #include "table_conversion.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr size_t kHeaderBytes = 32;
@@ -294,3 +296,5 @@ ConversionOutcome convertTable(SourceKind kind, const std::string& source, const
   closeDatabase(c);
   return out;
 }
+
+}  // namespace kvdbmn

@@ -4,6 +4,8 @@
 
 #include <kvdbw.h>
 
+namespace kvdbmn {
+
 struct EngineSlots {
   DBTABLESLOT tables[DB_SLOTS];
   DBINDEXSLOT indexes[DB_SLOTS];
@@ -13,3 +15,5 @@ EngineSlots& engineSlots();
 inline LPVOID tableSlots() { return engineSlots().tables; }
 inline LPVOID indexSlots() { return engineSlots().indexes; }
 inline LPVOID memoSlots() { return engineSlots().memos; }
+
+}  // namespace kvdbmn

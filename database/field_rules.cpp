@@ -8,6 +8,8 @@
 #include "index_table.h"
 #include "object_list.h"
 
+namespace kvdbmn {
+
 namespace {
 
 ListHead fieldHead() { return {dbContext().listHeads, 1}; }
@@ -230,3 +232,5 @@ FIELDOBJ* fieldObjectAt(POINT point) {
 }
 
 MEMHANDLE fieldObjectHandle(const FIELDOBJ* object) { return handleInList(fieldHead(), object); }
+
+}  // namespace kvdbmn

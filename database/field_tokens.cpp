@@ -5,6 +5,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 namespace {
 bool isNameChar(unsigned char ch) {
   return std::isalnum(ch) || ch == '_' || ch == '\\';
@@ -73,3 +75,5 @@ bool renumberFieldTokens(char* formula, size_t capacity, const uint8_t* fieldMap
   }
   return true;
 }
+
+}  // namespace kvdbmn

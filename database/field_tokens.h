@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace kvdbmn {
+
 constexpr uint8_t kFieldToken = 0xA7;
 constexpr int kFieldMapEntries = 128;  // one per source field
 
@@ -19,3 +21,5 @@ int tokenizeFormula(std::string_view text, std::string& out);
 // A token naming no old field (beyond the old definition's oldFields), or a token at the
 // very end of the text, is refused: the text ends before it and the answer is false.
 bool renumberFieldTokens(char* formula, size_t capacity, const uint8_t* fieldMap, int oldFields = kFieldMapEntries);
+
+}  // namespace kvdbmn

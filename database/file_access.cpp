@@ -2,6 +2,8 @@
 
 #include <w16/kernel.h>
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr UINT kChunk = 32768;
@@ -80,3 +82,5 @@ void splitDatabasePath(const std::string& path, std::string& directory, std::str
   size_t dot = name.find('.');
   baseName = dot == std::string::npos ? name : name.substr(0, dot);
 }
+
+}  // namespace kvdbmn

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace kvdbmn {
+
 // False when the file cannot be opened or read.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 // False when the new content could not be written completely; the old file then stays.
@@ -21,3 +23,5 @@ bool deleteFile(const std::string& path);
 // Splits a path into its directory (ending in its separator, or empty) and its base name
 // without extension.
 void splitDatabasePath(const std::string& path, std::string& directory, std::string& baseName);
+
+}  // namespace kvdbmn

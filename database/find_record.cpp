@@ -12,6 +12,8 @@
 #include "record_access.h"
 #include "wildcard.h"
 
+namespace kvdbmn {
+
 namespace {
 
 bool gResetIndex = false;
@@ -240,3 +242,5 @@ int findRecord(DBCONTEXT* c, const FIELDOBJ* field, const char* text, int kind, 
   locateInIndex(c);
   return kNotFound;
 }
+
+}  // namespace kvdbmn

@@ -3,6 +3,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // Record kinds.
 constexpr int kActiveRecords = 1;
 constexpr int kRemovedRecords = 2;
@@ -29,3 +31,5 @@ bool& findResetIndex();
 
 // The field's text in the record buffer over its stored width, trailing blanks cut.
 std::string fieldText(DBCONTEXT* c, const FIELDOBJ* field);
+
+}  // namespace kvdbmn

@@ -12,6 +12,8 @@
 #include "record_access.h"
 #include "table_conversion.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr size_t kBlock = 128;
@@ -323,3 +325,5 @@ int readTessalyRecords(HFILE file, DBCONTEXT* c, ConversionOutcome* out) {
   if (pending) writeCollected(c, collector.values(), out);
   return 1;
 }
+
+}  // namespace kvdbmn

@@ -1,5 +1,7 @@
 #include "form_order.h"
 
+namespace kvdbmn {
+
 namespace {
 std::vector<FormOrderEntry> gFormOrder;
 }
@@ -21,3 +23,5 @@ int formIndexOfField(int fieldNumber) {
     if (FIELDOBJ* o = poolObject<FIELDOBJ>(gFormOrder[i].field); o && o->fieldNumber == fieldNumber) return int(i);
   return -1;
 }
+
+}  // namespace kvdbmn

@@ -9,6 +9,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 struct FormOrderEntry {
   HWND edit = 0;               // the field's edit, once the record entry window has one
   MEMHANDLE field = 0;         // the field object
@@ -21,3 +23,5 @@ void buildFormOrder(DBCONTEXT* c);
 FIELDOBJ* formField(int i);
 // The form index of a field number, or -1.
 int formIndexOfField(int fieldNumber);
+
+}  // namespace kvdbmn

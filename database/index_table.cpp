@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace kvdbmn {
+
 int addIndex(const FIELDOBJ* field, std::string_view name) {
   DBCONTEXT& c = dbContext();
   if (!field) return kStatusIndexRefused;
@@ -64,3 +66,5 @@ void renumberIndexesAfter(int removed) {
   for (int i = 1; i <= dbContext().indexes; ++i)
     if (INDEXDESC* d = indexDesc(i); d && d->fieldNumber > removed) --d->fieldNumber;
 }
+
+}  // namespace kvdbmn

@@ -5,6 +5,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 constexpr int kMaxKeyLength = 100;
 constexpr int kStatusIndexRefused = 19;
 
@@ -20,3 +22,5 @@ INDEXDESC* indexOfField(int fieldNumber);
 DBFIELDDEF* indexFieldName(int i);
 // After field `removed` left the table, the descriptors of later fields move down.
 void renumberIndexesAfter(int removed);
+
+}  // namespace kvdbmn

@@ -6,6 +6,8 @@
 #include "db_document_header.h"
 #include "index_table.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr int16_t kMaxTextLength = 0x7FFE;
@@ -192,3 +194,5 @@ DefinitionRead parseDefinition(std::span<const uint8_t> bytes) {
   }
   return DefinitionRead::ok;
 }
+
+}  // namespace kvdbmn

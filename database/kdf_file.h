@@ -30,6 +30,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 constexpr size_t kDefinitionFixedBytes = 579;
 // The counts of the fixed part that other files' readers look at, by offset (table above).
 constexpr size_t kKdfFieldCount = 557;
@@ -72,3 +74,5 @@ bool readTextRecord(w16::ByteReader& r, MEMHANDLE head, int16_t* counter);
 // Whether a base name from a file is a plain DOS file name (1 to 8 characters, no path,
 // drive or extension).
 bool isPlainBaseName(std::string_view name);
+
+}  // namespace kvdbmn

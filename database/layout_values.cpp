@@ -4,6 +4,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr long kMaxPageValue = 32760;
@@ -68,3 +70,5 @@ int acceptLayout(REPORTDEF& r, const LayoutValues& choices, const TypedLayout& t
   r.pageNumbers = choices.pageNumbers ? 1 : 0;
   return -1;
 }
+
+}  // namespace kvdbmn

@@ -8,6 +8,8 @@
 
 #include "report_def.h"
 
+namespace kvdbmn {
+
 enum Paper : uint16_t { kPaperLetter = 0, kPaperLegal = 1, kPaperCustom = 2 };
 enum LayoutUnit { kUnitInch = 1, kUnitCentimetre = 2 };
 constexpr uint16_t kLandscape = 1;
@@ -38,3 +40,5 @@ struct TypedLayout {
 // -1 when every value lies in its range and the report took them all; else the position
 // (0 height ... 7 vertical spacing) of the first refused value, and the report unchanged.
 int acceptLayout(REPORTDEF& report, const LayoutValues& choices, const TypedLayout& typed);
+
+}  // namespace kvdbmn

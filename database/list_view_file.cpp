@@ -8,6 +8,8 @@
 #include "file_access.h"
 #include "rebuild.h"
 
+namespace kvdbmn {
+
 namespace {
 
 int16_t gListOrder[kListOrderEntries] = {-1};
@@ -103,3 +105,5 @@ int writeListView(DBCONTEXT* context) {
   std::vector<uint8_t> bytes = listViewBytes();
   return writeWholeFile(stagedPath(listViewPath(context)), bytes) ? 1 : 0;
 }
+
+}  // namespace kvdbmn

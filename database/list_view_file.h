@@ -13,6 +13,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 constexpr int kListOrderEntries = 128;
 constexpr int kMaxListColumns = 127;
 constexpr size_t kListCriteriaBytes = 210;
@@ -33,3 +35,5 @@ int writeListView(DBCONTEXT* context);
 bool parseListView(std::span<const uint8_t> bytes);
 std::vector<uint8_t> listViewBytes();
 std::string listViewPath(const DBCONTEXT* context);
+
+}  // namespace kvdbmn

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace kvdbmn {
+
 namespace {
 
 MEMPOOL* gCurrentPool = nullptr;
@@ -247,3 +249,5 @@ std::vector<ChunkInfo> poolChunks(const MEMPOOL& pool, uint16_t blockNumber) {
   }
   return chunks;
 }
+
+}  // namespace kvdbmn

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace kvdbmn {
+
 // {low word: offset of the chunk's header in its block; high word: block number}; 0 = none.
 using MEMHANDLE = uint32_t;
 
@@ -66,3 +68,5 @@ struct ChunkInfo {
   bool operator==(const ChunkInfo&) const = default;
 };
 std::vector<ChunkInfo> poolChunks(const MEMPOOL& pool, uint16_t blockNumber);
+
+}  // namespace kvdbmn

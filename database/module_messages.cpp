@@ -1,5 +1,7 @@
 #include "module_messages.h"
 
+namespace kvdbmn {
+
 namespace {
 
 struct StringEntry {
@@ -40,3 +42,5 @@ std::vector<ModuleMessage> takeModuleMessages() {
   taken.swap(gMessages);
   return taken;
 }
+
+}  // namespace kvdbmn

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kvdbmn {
+
 // String numbers and texts of the module's string table used by the database core.
 constexpr int kStringInvalidDefinition = 300;  // "ERROR -- Invalid Definition File."
 constexpr int kStringLoadingDefinition = 301;  // "ERROR -- Error Loading Definition."
@@ -30,3 +32,5 @@ struct ModuleMessage {
 void moduleMessage(int id, const std::string& text = std::string());
 // The messages reported since the last call, oldest first (taken by the window or a test).
 std::vector<ModuleMessage> takeModuleMessages();
+
+}  // namespace kvdbmn

@@ -7,6 +7,8 @@
 
 #include "memory_pool.h"
 
+namespace kvdbmn {
+
 // A list head is one handle inside a pool chunk: slot 0 or 1 of a ListHeads.
 struct ListHead {
   MEMHANDLE chunk;
@@ -74,3 +76,5 @@ bool rectContains(const T* o, POINT p) {
   RECT r = o->rect;
   return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 }
+
+}  // namespace kvdbmn

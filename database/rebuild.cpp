@@ -9,6 +9,8 @@
 #include "kdf_file.h"
 #include "record_copy.h"
 
+namespace kvdbmn {
+
 namespace {
 
 // Which backups the running rebuild made.
@@ -177,3 +179,5 @@ int endRebuild(HWND owner, DBCONTEXT* c, int mode) {
   initContext();
   return openDatabase(&dbContext(), definition, OpenPurpose::rebuild) == 0 ? 0 : 1;
 }
+
+}  // namespace kvdbmn

@@ -17,6 +17,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 int beginRebuild(DBCONTEXT* c);
 // mode 0 cancel (restore the backups), 1 alter, 2 purge: 0 done, 21 the new definition
 // could not be written, 1 it could not be opened, 22 the records could not be copied or
@@ -48,3 +50,5 @@ enum class RebuildStep {
 // Called before each step; answering true makes the step fail. Null in normal use.
 using RebuildStepHook = bool (*)(RebuildStep);
 RebuildStepHook& rebuildStepHook();
+
+}  // namespace kvdbmn

@@ -8,6 +8,8 @@
 #include "engine_slots.h"
 #include "index_table.h"
 
+namespace kvdbmn {
+
 namespace {
 
 EngineSlots gSlots;
@@ -463,3 +465,5 @@ int writeMemo(DBCONTEXT* c, const FIELDOBJ* field) {
   if (st == DB_OK) std::memcpy(reference, newReference, kMemoFieldBytes);
   return st;
 }
+
+}  // namespace kvdbmn

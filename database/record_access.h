@@ -6,6 +6,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // Status codes of record access.
 constexpr int kNoRecords = 10;
 constexpr int kMovedToFirst = 11;
@@ -57,3 +59,5 @@ char* recordCopy(DBCONTEXT* c);
 char* memoBuffer(DBCONTEXT* c);
 // Reads record n into buffer; false when it cannot be read.
 bool readRecordInto(DBCONTEXT* c, uint32_t n, char* buffer, uint8_t* removed);
+
+}  // namespace kvdbmn

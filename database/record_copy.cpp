@@ -20,6 +20,8 @@
 #include "record_access.h"
 #include "report_file.h"
 
+namespace kvdbmn {
+
 namespace {
 
 MergeHooks gHooks;
@@ -358,3 +360,5 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode, boo
     renumberReferences(c, fieldMap, sourceCount, indexRenumbering(c, directory + base + ".~DF", fieldMap));
   return status;
 }
+
+}  // namespace kvdbmn

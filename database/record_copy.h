@@ -10,6 +10,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 constexpr int kCopyRebuild = 0;
 constexpr int kCopyMerge = 1;
 constexpr int kCopyPurge = 2;
@@ -46,3 +48,5 @@ MergeHooks& mergeHooks();
 
 // Bytes needed on the database's drive for copying count records (64-bit).
 uint64_t copySpaceNeeded(const DBCONTEXT* c, uint32_t count, uint64_t memoBytes, uint64_t cluster);
+
+}  // namespace kvdbmn

@@ -8,6 +8,8 @@
 
 #include "memory_pool.h"
 
+namespace kvdbmn {
+
 #pragma pack(push, 1)
 // One report column, printing the value of a formula kept in its stored (tokenised) form.
 struct COLUMNOBJ {
@@ -49,3 +51,5 @@ struct REPORTDEF {
   uint8_t pitchAndFamily = 0;
   uint8_t styleBits = 0;
 };
+
+}  // namespace kvdbmn

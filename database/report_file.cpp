@@ -13,6 +13,8 @@
 #include "object_list.h"
 #include "rebuild.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr uint8_t kNoSortField = 0xFF;
@@ -365,3 +367,5 @@ int deleteReportSlot(int slot) {
   }
   return readReportDef(&c, &c.report, c.currentReport);
 }
+
+}  // namespace kvdbmn

@@ -38,6 +38,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 constexpr int kMaxReportSlot = 10;
 constexpr size_t kReportFixedBytes = 240;  // from the column count to the sort directions
 constexpr size_t kColumnRecordBytes = 56;
@@ -72,3 +74,5 @@ int writeReportDef(DBCONTEXT* context, REPORTDEF* report, int slot);
 int buildDefaultReport(DBCONTEXT* context);
 int storeReport(int newSlot);
 int deleteReportSlot(int slot);
+
+}  // namespace kvdbmn

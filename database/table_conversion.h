@@ -10,6 +10,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // The character cell the new form is laid out in (twips), and the grid snap of positions.
 struct FormCell {
   int width = 120;
@@ -47,3 +49,5 @@ ConversionOutcome convertTable(SourceKind kind, const std::string& source, const
 // The parts, for the tests: the form of a QZB:Tessaly file into the open context.
 int readTessalyForm(HFILE file, const FormCell& cell, ConversionOutcome* out);
 int readTessalyRecords(HFILE file, DBCONTEXT* c, ConversionOutcome* out);
+
+}  // namespace kvdbmn

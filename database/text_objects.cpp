@@ -4,6 +4,8 @@
 #include "db_context.h"
 #include "object_list.h"
 
+namespace kvdbmn {
+
 namespace {
 int16_t gFooterTexts = 0;
 ListHead textHead(MEMHANDLE head) { return {head, 0}; }
@@ -92,3 +94,5 @@ TEXTOBJ* textObjectAt(MEMHANDLE head, POINT point, int kind) {
   }
   return nullptr;
 }
+
+}  // namespace kvdbmn

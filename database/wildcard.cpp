@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+namespace kvdbmn {
+
 namespace {
 
 unsigned char upper(char ch) { return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(ch))); }
@@ -81,3 +83,5 @@ int matchPattern(const char* value, const char* pattern, int length) {
   if (v.empty() && p.empty()) return 1;
   return matchWildcard(v.c_str(), p.c_str());
 }
+
+}  // namespace kvdbmn

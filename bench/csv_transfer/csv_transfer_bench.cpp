@@ -24,6 +24,8 @@
 #include "record_access.h"
 #include "table_conversion.h"
 
+using namespace kvdbmn;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -237,3 +239,4 @@ t.close()
   fs::remove_all(host, ignored);
   return 0;
 }
+

@@ -17,6 +17,8 @@
 #include "rebuild.h"
 #include "record_access.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 RECT rectAt(int16_t top) {
@@ -156,3 +158,4 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(home, ec);
   return 0;
 }
+

@@ -16,6 +16,8 @@
 #include "rulers.h"
 #include "window_procs.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60;
@@ -139,3 +141,4 @@ BENCHMARK(BM_RulerRepaint)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+

@@ -19,6 +19,8 @@
 #include "kdf_file.h"
 #include "record_access.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 std::string notice() { return "Bench"; }
@@ -171,3 +173,4 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(home, ec);
   return 0;
 }
+

@@ -25,6 +25,8 @@
 #include "record_access.h"
 #include "record_selection.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 constexpr uint32_t kRecords = 30000;
@@ -118,3 +120,4 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(home, ec);
   return 0;
 }
+

@@ -25,6 +25,8 @@
 #include "record_entry.h"
 #include "window_procs.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 constexpr int kFields = 125;
@@ -242,3 +244,4 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(gFolderHost, ec);
   return 0;
 }
+

@@ -26,6 +26,8 @@
 #include "record_access.h"
 #include "record_selection.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 constexpr uint32_t kRecords = 100000;
@@ -153,3 +155,4 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(home, ec);
   return 0;
 }
+

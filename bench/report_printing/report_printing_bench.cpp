@@ -25,6 +25,8 @@
 #include "report_pages.h"
 #include "report_print.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 constexpr uint32_t kRecords = 6000;  // 100 pages of 60
@@ -211,3 +213,4 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(g_home, ec);
   return 0;
 }
+

@@ -9,6 +9,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // Writes into the caller's buffer, remembering when something did not fit.
 struct BoundedText {
   std::span<char> out;
@@ -38,3 +40,4 @@ inline const FIELDOBJ* tokenField(uint8_t byte) {
   return field && fieldDef(field->fieldNumber) ? field : nullptr;
 }
 
+}  // namespace kvdbmn

@@ -12,6 +12,8 @@
 #include "module_messages.h"
 #include "record_access.h"
 
+namespace kvdbmn {
+
 namespace {
 
 // The field numbers named by the field tokens of tokenised text (quoted parts hold none).
@@ -198,3 +200,5 @@ void recalculateComputedFields(DBCONTEXT* c) {
     writeRecord(c, 0);
   }
 }
+
+}  // namespace kvdbmn

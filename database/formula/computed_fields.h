@@ -9,6 +9,8 @@
 
 #include "formula.h"
 
+namespace kvdbmn {
+
 struct FieldRule {
   int16_t fieldNumber = 0;
   uint8_t kind = 0;  // 0 none, 1 test qualifier, 2 computed field
@@ -25,3 +27,4 @@ std::vector<FieldRule> buildFieldRules();
 // when the field keeps what it holds (a memo field, or a value that is no date).
 bool computedValueText(const DBFIELDDEF* field, int type, const char* result, std::string* text);
 
+}  // namespace kvdbmn

@@ -2,6 +2,8 @@
 #include "formula.h"
 #include "text_classes.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr int kFirstYear = 1900;
@@ -34,3 +36,5 @@ int splitDateDigits(const char* text, DateRecord* out) {
   out->year = WORD(digitsValue(text, 4));
   return 0;
 }
+
+}  // namespace kvdbmn

@@ -12,6 +12,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // Type codes of formula values (the numbers of the field type codes).
 constexpr int kTypeCharacter = 0;
 constexpr int kTypeNumber = 1;
@@ -164,3 +166,5 @@ int checkQualifiers();
 // answers IDYES, IDNO or IDCANCEL. Without it the answer is Cancel.
 using SaveAnywayQuestion = int (*)(const char* text);
 SaveAnywayQuestion& saveAnywayQuestion();
+
+}  // namespace kvdbmn

@@ -17,6 +17,8 @@
 #include "formula_strings.h"
 #include "text_classes.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr int kFailed = -1;
@@ -426,3 +428,5 @@ int compileFormula(const char* tokenised, std::span<uint8_t> code) {
 }
 
 int lastCompileReason() { return gReason; }
+
+}  // namespace kvdbmn

@@ -3,6 +3,8 @@
 #include "formula.h"
 #include "formula_strings.h"
 
+namespace kvdbmn {
+
 void detokenizeFormula(std::span<char> output, const char* tokenised) {
   BoundedText out{output};
   out.finish();
@@ -31,3 +33,5 @@ void detokenizeFormula(std::span<char> output, const char* tokenised) {
   }
   out.finish();
 }
+
+}  // namespace kvdbmn

@@ -9,6 +9,8 @@
 #include "record_access.h"
 #include "value_stack.h"
 
+namespace kvdbmn {
+
 namespace {
 
 // What a numeric field holding "ERR" counts as.
@@ -214,3 +216,5 @@ int evaluateFormulaText(DBCONTEXT* c, const char* text, std::span<char> result) 
   if (compileFormula(tokenised, code) < 0) return -2;
   return evaluateFormula(c, code, result);
 }
+
+}  // namespace kvdbmn

@@ -9,6 +9,8 @@
 #include "value_stack.h"
 #include "wildcard.h"
 
+namespace kvdbmn {
+
 namespace {
 
 // pi as the formulas know it: this decimal value, not the full-precision one.
@@ -196,3 +198,5 @@ bool applyFunction(Evaluation& e, uint8_t code) {
       return e.fail(kFailBadCode);
   }
 }
+
+}  // namespace kvdbmn

@@ -8,6 +8,8 @@
 #include "value_stack.h"
 #include "wildcard.h"
 
+namespace kvdbmn {
+
 namespace {
 
 bool isComparison(uint8_t code) {
@@ -135,3 +137,5 @@ bool applyOperator(Evaluation& e, uint8_t code) {
     default: return e.fail(kFailBadCode);
   }
 }
+
+}  // namespace kvdbmn

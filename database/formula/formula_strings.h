@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace kvdbmn {
+
 // Strings 500 to 534: keyword i has the operation code 0x80 + i. A keyword is recognised
 // when the text starts with its spelling (without regard to case); the table is tried in
 // order and the first match wins. The opening parenthesis belongs to the spelling of every
@@ -48,3 +50,5 @@ constexpr std::string_view kSelfReference =
 constexpr int kStringCircular = 355;
 constexpr std::string_view kCircular =
     "Can not process circular reference\nCheck field definition and try again.";
+
+}  // namespace kvdbmn

@@ -7,6 +7,8 @@
 #include "bounded_text.h"
 #include "text_classes.h"
 
+namespace kvdbmn {
+
 int tokenizeFormula(std::span<char> output, const char* text) {
   BoundedText out{output};
   out.finish();
@@ -69,3 +71,5 @@ int tokenizeFormula(std::span<char> output, const char* text) {
   out.finish();
   return out.overflow ? refuse(-1) : 0;
 }
+
+}  // namespace kvdbmn

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace kvdbmn {
+
 inline std::string fillPlaces(std::string_view pattern, std::initializer_list<std::string_view> values) {
   std::string out;
   auto next = values.begin();
@@ -18,3 +20,5 @@ inline std::string fillPlaces(std::string_view pattern, std::initializer_list<st
   }
   return out;
 }
+
+}  // namespace kvdbmn

@@ -1,6 +1,8 @@
 // Whether a qualifier typed in "Define Field" is a formula at all.
 #include "formula.h"
 
+namespace kvdbmn {
+
 int checkQualifier(const char* text) {
   if (!text || !*text) return -1;
   char tokenised[kFormulaBytes] = {};
@@ -8,3 +10,5 @@ int checkQualifier(const char* text) {
   uint8_t code[kFormulaBytes] = {};
   return compileFormula(tokenised, code) < 0 ? -2 : 0;
 }
+
+}  // namespace kvdbmn

@@ -11,6 +11,8 @@
 #include "module_messages.h"
 #include "text_classes.h"
 
+namespace kvdbmn {
+
 namespace {
 
 // The answers of a Yes, No, Cancel question.
@@ -80,3 +82,5 @@ int checkQualifiers() {
   int answer = gQuestion ? gQuestion(std::string(kSaveAnyway).c_str()) : 0;
   return answer == kAnswerYes ? 1 : answer == kAnswerNo ? 0 : -1;
 }
+
+}  // namespace kvdbmn

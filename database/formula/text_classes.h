@@ -6,6 +6,8 @@
 
 #include <w16/kernel.h>
 
+namespace kvdbmn {
+
 inline char upperAnsi(char ch) {
   return char(uint8_t(uintptr_t(AnsiUpper(reinterpret_cast<LPSTR>(uintptr_t(uint8_t(ch)))))));
 }
@@ -22,3 +24,5 @@ inline bool isNameCharacter(char ch) {
 inline bool isBlank(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
 
 inline bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+}  // namespace kvdbmn

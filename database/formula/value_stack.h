@@ -7,6 +7,8 @@
 
 #include "formula.h"
 
+namespace kvdbmn {
+
 // One typed value. A number or date is a double (a date its serial day); a logical value
 // is a byte, 0 false, anything else true (a logical field can deliver any character
 // code); a character value owns its text; a memo has no value of its own.
@@ -87,3 +89,5 @@ Evaluation& evaluation();
 // entries; false when the evaluation failed.
 bool applyFunction(Evaluation& e, uint8_t code);
 bool applyOperator(Evaluation& e, uint8_t code);
+
+}  // namespace kvdbmn

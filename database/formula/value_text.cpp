@@ -3,6 +3,8 @@
 
 #include "formula.h"
 
+namespace kvdbmn {
+
 void formatValue(double value, long formatTag, std::span<char> output, int width) {
   if (output.empty()) return;
   const char* text = _NFPARSENUMBERTYPE(formatTag, 0, &value, width, 0, 0);
@@ -12,3 +14,5 @@ void formatValue(double value, long formatTag, std::span<char> output, int width
 }
 
 void textToNumber(const char* text, double* value) { _LATOF(text, value); }
+
+}  // namespace kvdbmn

@@ -18,6 +18,8 @@
 
 #include <string>
 
+using namespace kvdbmn;
+
 namespace {
 
 constexpr const char* kExtensions[] = {".KDF", ".DBF", ".DBT", ".NX1", ".NX2", ".RP0", ".LV0"};
@@ -66,3 +68,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   takeModuleMessages();
   return 0;
 }
+

@@ -13,6 +13,8 @@
 #include "formula/formula.h"
 #include "wildcard.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr size_t kResultBytes = 5001;
@@ -136,3 +138,5 @@ int dateFormatWidth(int tag) {
   g_widths[size_t(tag)] = width;
   return width;
 }
+
+}  // namespace kvdbmn

@@ -7,6 +7,8 @@
 
 #include "report_def.h"
 
+namespace kvdbmn {
+
 // The format list offers the first 34 built-in formats in list order.
 constexpr int kColumnFormatCount = 34;
 constexpr uint8_t kFirstDateFormat = 14;
@@ -27,3 +29,5 @@ int checkColumnFormat(const COLUMNOBJ* column);
 // month and day names of the international settings. Kept per format for the module's
 // life.
 int dateFormatWidth(int tag);
+
+}  // namespace kvdbmn

@@ -14,6 +14,8 @@
 #include "layout_design_ids.h"
 #include "module_state.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr DWORD kHelpCreateIndexes = 5030;
@@ -128,3 +130,5 @@ int runCreateIndexesDialog(HWND owner, const char* databaseName) {
   g_dialog = outer;
   return result == 1 ? 1 : 0;
 }
+
+}  // namespace kvdbmn

@@ -17,6 +17,8 @@
 #include "record_selection.h"
 #include "selection_dialog.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr UINT kDefineModeText = 349;
@@ -57,6 +59,10 @@ void closeForCriteria() {
   resumeDatabase(true);
   buildFormOrder(&dbContext());
 }
+
+}  // namespace kvdbmn
+
+using namespace kvdbmn;
 
 void _INITCRITERIA(CRITERIA* criteria) {
   if (!criteria) return;
@@ -102,3 +108,4 @@ HGLOBAL _PROCESSCRITERIA(LPCSTR path, const CRITERIA* criteria, DWORD* count) {
 void _DESTROYRECORDLIST(HGLOBAL list) {
   if (list) GlobalFree(list);
 }
+

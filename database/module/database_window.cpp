@@ -39,6 +39,8 @@
 #include "transfer_commands.h"
 #include "window_procs.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr BYTE kBitNew = 0x01, kBitFirst = 0x02, kBitPrevious = 0x04, kBitNext = 0x08, kBitLast = 0x10;
@@ -1185,3 +1187,5 @@ LRESULT DBWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     default: return DefMDIChildProc(window, message, wParam, lParam);
   }
 }
+
+}  // namespace kvdbmn

@@ -4,6 +4,8 @@
 
 #include <w16/windows.h>
 
+namespace kvdbmn {
+
 // "Database  (PEOPLE.KDF)", "Database Definition" or "Database".
 void setDatabaseTitle();
 // The strip's New, first, previous, next and last buttons as the position allows.
@@ -12,3 +14,5 @@ void updateNavigationBits();
 void setMenuStates(HMENU popup);
 // Opens a database file named from outside (the frame's AM_OPENFILE), as Open does.
 void openDatabaseFile(LPCSTR path);
+
+}  // namespace kvdbmn

@@ -16,6 +16,8 @@
 #include "report_print.h"
 #include "window_procs.h"
 
+namespace kvdbmn {
+
 namespace {
 
 ModuleState g_module;
@@ -214,7 +216,10 @@ extern "C" int LIBMAIN(HINSTANCE instance, WORD /*data_segment*/, WORD /*heap_si
 
 extern "C" int WEP(int /*parameter*/) { return 1; }
 
+}  // namespace kvdbmn
+
 LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wParam, LPARAM lParam) {
+  using namespace kvdbmn;
   switch (message) {
     case AM_CREATEWINDOW:
       g_module.started = WORD(wParam);
@@ -262,3 +267,4 @@ LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
   }
 }
+

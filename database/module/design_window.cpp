@@ -12,6 +12,8 @@
 #include "rulers.h"
 #include "window_procs.h"
 
+namespace kvdbmn {
+
 namespace {
 
 PrinterCell g_printer_cell;
@@ -236,3 +238,5 @@ LRESULT DEFALTERWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       return DefWindowProc(window, message, wParam, lParam);
   }
 }
+
+}  // namespace kvdbmn

@@ -4,6 +4,8 @@
 
 #include <w16/windows.h>
 
+namespace kvdbmn {
+
 constexpr int kFormWidth = 11520;   // twips
 constexpr int kFormHeight = 14400;
 constexpr int kDesignWindowId = 1;
@@ -27,3 +29,5 @@ struct DesignCounts {
   int totalColumns = 0, totalLines = 0;
 };
 DesignCounts& designCounts();
+
+}  // namespace kvdbmn

@@ -18,6 +18,8 @@
 #include "module_ids.h"
 #include "module_state.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr int kMaxQualifier = 40;
@@ -394,3 +396,5 @@ int runFieldDefDialog(HWND owner) {
   g_dialog = outer;
   return result == 1 ? 1 : 0;
 }
+
+}  // namespace kvdbmn

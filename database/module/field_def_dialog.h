@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace kvdbmn {
+
 // 1 when a field was created, changed or deleted, 0 for Cancel. The field to change (or
 // none, for a new field at the placing rectangle) comes from the layout editing state.
 int runFieldDefDialog(HWND owner);
@@ -20,3 +22,5 @@ void releaseDigitsOnly(HWND edit);
 W16EXPORT BOOL FIELDDEFDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Passes a character to the edit only when it is a digit or Backspace.
 W16EXPORT LRESULT GETNUMBERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace kvdbmn

@@ -5,3 +5,7 @@
 #include "design_window.h"
 #include "field_def_dialog.h"
 #include "layout_editing.h"
+
+namespace kvdbmn {
+
+}  // namespace kvdbmn

@@ -8,6 +8,8 @@
 #include "module_ids.h"
 #include "module_state.h"
 
+namespace kvdbmn {
+
 namespace {
 
 // The strip texts, loaded each time the strip is made: at most 4 and 7 characters.
@@ -83,3 +85,5 @@ void setFrameItems(bool release) {
   if (!release && !m.handle_bitmap) createHandleBitmap();
   if (release) deleteHandleBitmap();
 }
+
+}  // namespace kvdbmn

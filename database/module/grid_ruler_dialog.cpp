@@ -7,6 +7,8 @@
 #include "module_state.h"
 #include "rulers.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr DWORD kHelpGridRuler = 5041;
@@ -104,3 +106,5 @@ void applyRulerSettings(HWND parent) {
   if (!g.verticalRuler && verticalRuler()) SendMessage(verticalRuler(), WM_CLOSE, 0, 0);
   showRulers(parent);
 }
+
+}  // namespace kvdbmn

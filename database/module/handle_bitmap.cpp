@@ -4,6 +4,8 @@
 #include "module_ids.h"
 #include "module_state.h"
 
+namespace kvdbmn {
+
 namespace {
 
 // Maps a device context to twips: 1440 logical units to the display's inch.
@@ -61,3 +63,5 @@ void deleteHandleBitmap() {
   if (m.handle_bitmap) DeleteObject(m.handle_bitmap);
   m.handle_bitmap = 0;
 }
+
+}  // namespace kvdbmn

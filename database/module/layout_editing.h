@@ -8,6 +8,8 @@
 
 #include "layout_objects.h"
 
+namespace kvdbmn {
+
 // Placing with the mouse: the designer's class cursor becomes the I-beam (texts) or the
 // cross, the mouse is captured and the designer focused.
 void beginPlacement(int kind);
@@ -59,3 +61,5 @@ W16EXPORT BOOL EDITTEXTOBJECTDLGPROC(HWND dialog, UINT message, WPARAM wParam, L
 W16EXPORT BOOL SELECTDEFINEOBJECTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 W16EXPORT BOOL EDITOBJECTPOSITIONDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 W16EXPORT BOOL GRIDANDRULERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace kvdbmn

@@ -10,6 +10,8 @@
 #include "module_state.h"
 #include "report_file.h"
 
+namespace kvdbmn {
+
 namespace {
 
 ReportFieldDialog g_report_field_dialog = nullptr;
@@ -336,3 +338,5 @@ void layoutDoubleClick(HWND window, POINT point) {
     repaint(window);
   }
 }
+
+}  // namespace kvdbmn

@@ -14,6 +14,8 @@
 #include "object_list.h"
 #include "report_file.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr int kMaxCoordinate = 32700;
@@ -435,3 +437,5 @@ void clearSelection(HWND window) {
     drawHandles(window, 0, windowRect(was), nullptr);
   g_layout.selected = {};
 }
+
+}  // namespace kvdbmn

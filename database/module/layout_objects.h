@@ -18,6 +18,8 @@
 #include "db_context.h"
 #include "report_def.h"
 
+namespace kvdbmn {
+
 // The kinds of layout objects; the numbers are the ones the designers' commands use.
 constexpr int kKindFormText = 1;
 constexpr int kKindReportText = 2;
@@ -194,3 +196,5 @@ int clampObjectRect(HWND owner, RECT* rect);
 // not resizable) and forgets it.
 void selectObject(HWND window, const LayoutObject& object);
 void clearSelection(HWND window);
+
+}  // namespace kvdbmn

@@ -13,6 +13,8 @@
 #include "module_boxes.h"
 #include "record_access.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr UINT kStringRecordHeading = 358;
@@ -117,3 +119,5 @@ std::string listRecordLine(DBCONTEXT* c) {
   line.pop_back();
   return line;
 }
+
+}  // namespace kvdbmn

@@ -8,6 +8,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // " rec# | " and each column's name across its width, " | " between, ending in " |".
 std::string listHeaderLine();
 // The header with every "|" made "+" and every other character "-".
@@ -16,3 +18,5 @@ std::string listSeparatorLine(std::string_view header);
 std::string listRecordLine(DBCONTEXT* c);
 // One field's value as the list shows it, over the field's stored width.
 std::string listValueText(DBCONTEXT* c, const FIELDOBJ* field);
+
+}  // namespace kvdbmn

@@ -19,6 +19,8 @@
 #include "selection_dialog.h"
 #include "window_procs.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr UINT kStringNoneSelected = 305;
@@ -343,3 +345,5 @@ int runListOrderDialog(HWND owner) {
   HelpContext help(kHelpListOrder);
   return DialogBox(m.module_instance, "LISTORDER", owner, DEFINELISTORDERDLGPROC) == 1 ? 1 : 0;
 }
+
+}  // namespace kvdbmn

@@ -11,6 +11,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 constexpr int kListBoxId = 9;
 // The list box holds 32,767 items, two of them the heading lines.
 constexpr uint32_t kMaxListedRecords = 32765;
@@ -50,3 +52,5 @@ void drawListItem(const DRAWITEMSTRUCT* item);
 int runListOrderDialog(HWND owner);
 // Whether the columns of order make a line the list can scroll across.
 bool listLineFits(const int16_t* order, int charWidth);
+
+}  // namespace kvdbmn

@@ -14,6 +14,8 @@
 #include "record_dialogs.h"
 #include "record_entry.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr UINT kStringMergedWithItself = 302;
@@ -88,3 +90,5 @@ bool mergeCommand(const std::string& startDirectory) {
   }
   return status == 0;
 }
+
+}  // namespace kvdbmn

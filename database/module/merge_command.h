@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace kvdbmn {
+
 // Runs the file choice (starting in startDirectory) and the merge; true when records were
 // merged (the record entry is then shown on the first record by the caller).
 bool mergeCommand(const std::string& startDirectory);
+
+}  // namespace kvdbmn

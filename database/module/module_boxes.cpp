@@ -6,6 +6,8 @@
 #include "module_messages.h"
 #include "module_state.h"
 
+namespace kvdbmn {
+
 std::string moduleText(UINT id) {
   char text[512] = {};
   LoadString(moduleState().module_instance, id, text, sizeof text);
@@ -33,3 +35,5 @@ HelpContext::HelpContext(DWORD context) : previous_(moduleState().help_context) 
 }
 
 HelpContext::~HelpContext() { moduleState().help_context = previous_; }
+
+}  // namespace kvdbmn

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace kvdbmn {
+
 // A string of the module's resources ("" when missing).
 std::string moduleText(UINT id);
 // A task-modal box with the module caption over the database window.
@@ -25,3 +27,5 @@ class HelpContext {
  private:
   DWORD previous_;
 };
+
+}  // namespace kvdbmn

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace kvdbmn {
+
 struct ModuleState {
   HINSTANCE module_instance = 0;  // all of the module's resources come from it
   HINSTANCE frame_instance = 0;   // every class and window of the module is made with it
@@ -60,3 +62,5 @@ void createHandleBitmap();
 void deleteHandleBitmap();
 // The close query of the database window: true when the module may close.
 bool queryCloseDatabase();
+
+}  // namespace kvdbmn

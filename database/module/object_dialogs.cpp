@@ -16,6 +16,8 @@
 #include "object_list.h"
 #include "report_file.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr int kMaxTextLength = 250;
@@ -418,3 +420,5 @@ int runPositionDialog(HWND owner) {
                                EDITOBJECTPOSITIONDLGPROC);
   return result == 1 ? 1 : 0;
 }
+
+}  // namespace kvdbmn

@@ -21,6 +21,8 @@
 #include "record_entry_ids.h"
 #include "window_procs.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr DWORD kHelpFind = 5020;
@@ -318,3 +320,5 @@ void installRecordEntryHooks() {
   entryWindowHooks().shown = recordEntryShown;
   entryWindowHooks().saveRecord = saveIfChanged;
 }
+
+}  // namespace kvdbmn

@@ -7,6 +7,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // What Find chose, kept for Find Next.
 struct FindChoice {
   const FIELDOBJ* field = nullptr;
@@ -28,3 +30,5 @@ int runSavePrompt();
 int askFieldMatch(const DBFIELDDEF* target, int targetCount, const char* sourceName);
 // Fills the database logic's hooks with the record entry's answers.
 void installRecordEntryHooks();
+
+}  // namespace kvdbmn

@@ -20,6 +20,8 @@
 #include "record_access.h"
 #include "window_procs.h"
 
+namespace kvdbmn {
+
 namespace {
 
 RecordEntry g_entry;
@@ -878,3 +880,5 @@ LRESULT FIELDCTRLPROC(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   return CallWindowProc(base, edit, message, wParam, lParam);
 }
+
+}  // namespace kvdbmn

@@ -11,6 +11,8 @@
 #include "computed_fields.h"
 #include "db_context.h"
 
+namespace kvdbmn {
+
 constexpr int kRecordEntryId = 3;
 // A memo edit takes what the engine reads back whole: the memo buffer less its NUL.
 constexpr int kMemoEditLimit = kMemoBufferBytes - 1;
@@ -71,3 +73,5 @@ bool acceptsCharacter(const FIELDOBJ* field, char ch);
 std::string newRecordValue(const FIELDOBJ* field);
 // The form's farthest object, in twips: the scroll ranges reach it.
 POINT formExtent();
+
+}  // namespace kvdbmn

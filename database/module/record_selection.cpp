@@ -17,6 +17,8 @@
 #include "index_table.h"
 #include "record_access.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr uint8_t kNoSortField = 0xFF;
@@ -265,3 +267,5 @@ std::span<uint32_t> moduleRecordList() {
   if (!gListHandle) return {};
   return {gList, gListEntries};
 }
+
+}  // namespace kvdbmn

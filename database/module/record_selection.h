@@ -8,6 +8,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // The selection part of a criteria block (from its index number to its formula, 206
 // bytes), its texts taken within their fields.
 struct SelectionRange {
@@ -36,3 +38,5 @@ uint32_t* allocRecordList(DBCONTEXT* c);
 void freeRecordList();
 // The module's list as a span over its entries (empty without a list).
 std::span<uint32_t> moduleRecordList();
+
+}  // namespace kvdbmn

@@ -19,6 +19,8 @@
 #include "report_file.h"
 #include "rulers.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr BYTE kBitReport = 0x02;
@@ -180,3 +182,5 @@ void setReportMenuStates(HMENU popup) {
   enable(popup, CMD_CREATE_FOOTER_TEXT, reportPaneShown(false));
   enable(popup, CMD_CREATE_FOOTER_FIELD, reportPaneShown(false));
 }
+
+}  // namespace kvdbmn

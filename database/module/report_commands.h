@@ -3,6 +3,8 @@
 
 #include <w16/windows.h>
 
+namespace kvdbmn {
+
 // The module's report mode while the preview shows.
 constexpr int kReportPreviewMode = 8;
 
@@ -18,3 +20,5 @@ bool endReportDesignCommand(HWND window);
 bool reportDesignCommand(UINT command);
 // The designer's Define menu items.
 void setReportMenuStates(HMENU popup);
+
+}  // namespace kvdbmn

@@ -30,6 +30,8 @@
 #include "selection_dialog.h"
 #include "window_procs.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr DWORD kHelpCriteria = 5033;
@@ -670,3 +672,5 @@ LRESULT BOGUSWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return DefWindowProc(window, message, wParam, lParam);
   }
 }
+
+}  // namespace kvdbmn

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace kvdbmn {
+
 constexpr int kReportContainerId = 5;
 constexpr int kReportBodyId = 6;
 constexpr int kReportHeaderId = 7;
@@ -56,3 +58,5 @@ bool reportPaneShown(bool header);
 const std::string& reportCopyPath();
 // The pane that holds objects of a layout kind.
 HWND paneOfKind(int kind);
+
+}  // namespace kvdbmn

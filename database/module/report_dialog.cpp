@@ -15,6 +15,8 @@
 #include "report_designer_ids.h"
 #include "report_file.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr DWORD kHelpReport = 5034;
@@ -274,3 +276,5 @@ BOOL TITLEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 int runTitleDialog(HWND owner) {
   return DialogBox(moduleState().module_instance, "TITLEDLG", owner, TITLEDLGPROC) == 1 ? 1 : 0;
 }
+
+}  // namespace kvdbmn

@@ -5,6 +5,8 @@
 
 #include <w16/windows.h>
 
+namespace kvdbmn {
+
 // What the Report dialog asks the database window to do.
 constexpr int kReportActionNone = 0;      // OK or Cancel
 constexpr int kReportActionDeleted = 7;   // a report was deleted
@@ -24,3 +26,5 @@ int runTitleDialog(HWND owner);
 
 W16EXPORT BOOL SELECTREPORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 W16EXPORT BOOL TITLEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace kvdbmn

@@ -20,6 +20,8 @@
 #include "report_designer_ids.h"
 #include "report_file.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr int kMaxFormula = 40;
@@ -310,3 +312,5 @@ int reportFieldFromLayout(HWND owner, int kind) {
   COLUMNOBJ* column = s.editing ? objectColumn(s.target) : nullptr;
   return runReportFieldDialog(owner, column, kind == kKindFooterField);
 }
+
+}  // namespace kvdbmn

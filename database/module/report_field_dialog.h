@@ -5,6 +5,8 @@
 
 #include "report_def.h"
 
+namespace kvdbmn {
+
 // Runs the dialog on column (none for a new column at the layout's placing rectangle, with
 // footer the kind of field): 1 after OK or Delete, 0 after Cancel. A new column becomes
 // the layout editing state's target.
@@ -15,3 +17,5 @@ int runReportFieldDialog(HWND owner, COLUMNOBJ* column, bool footer);
 int reportFieldFromLayout(HWND owner, int kind);
 
 W16EXPORT BOOL RPTFIELDDEFDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace kvdbmn

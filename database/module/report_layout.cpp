@@ -9,6 +9,8 @@
 #include "module_state.h"
 #include "report_layout_ids.h"
 
+namespace kvdbmn {
+
 namespace {
 
 // The running dialog's working values. Edits hold what the user typed; these hold the
@@ -171,3 +173,5 @@ int runLayoutDialog(HWND owner) {
   g_dialog = outer;
   return result == 1 ? 1 : 0;
 }
+
+}  // namespace kvdbmn

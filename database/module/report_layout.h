@@ -5,5 +5,9 @@
 
 #include <w16/windows.h>
 
+namespace kvdbmn {
+
 // 1 when OK took the values into the current report, 0 for Cancel (the report unchanged).
 int runLayoutDialog(HWND owner);
+
+}  // namespace kvdbmn

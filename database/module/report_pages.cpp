@@ -14,6 +14,8 @@
 #include "report_file.h"
 #include "report_print_ids.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr int kBandHeight = 720;  // half an inch
@@ -418,3 +420,5 @@ void drawPageItems(HDC dc, const RECT* clip, int dx, int dy) {
   }
   SetTextAlign(dc, oldAlign);
 }
+
+}  // namespace kvdbmn

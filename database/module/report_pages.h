@@ -12,6 +12,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // One placed text: its rectangle in twips on the page and its alignment (TA_LEFT,
 // TA_CENTER or TA_RIGHT).
 struct PageItem {
@@ -113,3 +115,5 @@ std::vector<std::string> titleLines(const std::string& title, int printableWidth
   lines.push_back(title.substr(from));
   return lines;
 }
+
+}  // namespace kvdbmn

@@ -20,6 +20,8 @@
 #include "report_pages.h"
 #include "window_procs.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr int kTwipsPerInch = 1440;
@@ -331,3 +333,5 @@ LRESULT VIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return DefWindowProc(window, message, wParam, lParam);
   }
 }
+
+}  // namespace kvdbmn

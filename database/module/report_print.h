@@ -10,6 +10,8 @@
 
 #include "report_def.h"
 
+namespace kvdbmn {
+
 // What a print job prints: the Print dialog's radio buttons.
 enum PrintMode : int { kPrintReport = 101, kPrintList = 102, kPrintCurrentRecord = 103 };
 
@@ -60,3 +62,5 @@ void resetPrinterFont(HDC ic);
 // The Character dialog on the printer's faces: 1 when a font was chosen (and stored into
 // report when one is given).
 int chooseReportFont(HWND owner, REPORTDEF* report);
+
+}  // namespace kvdbmn

@@ -28,6 +28,8 @@
 #include "report_print_ids.h"
 #include "window_procs.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr DWORD kHelpPrint = 5014;
@@ -416,3 +418,5 @@ HFONT reportScreenFont(const REPORTDEF& report) {
   const FontSpec spec = reportSpec(report);
   return _MAKESCREENFONT(g_fonts.faces, g_fonts.count, spec.face, -20 * spec.size, spec.style);
 }
+
+}  // namespace kvdbmn

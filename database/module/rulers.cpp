@@ -11,6 +11,8 @@
 #include "layout_objects.h"
 #include "module_state.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr char kRulerClass[] = "dbRulerClass";
@@ -281,3 +283,5 @@ void arrangeRulers(HWND parent, HWND designer) {
   if (g_vertical) MoveWindow(g_vertical, 0, top, t, std::max(0, c.bottom - top), TRUE);
   if (designer) MoveWindow(designer, left, top, std::max(0, c.right - left), std::max(0, c.bottom - top), TRUE);
 }
+
+}  // namespace kvdbmn

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace kvdbmn {
+
 constexpr int kHorizontalRulerId = 13;
 constexpr int kVerticalRulerId = 14;
 
@@ -38,3 +40,5 @@ struct RulerTick {
 std::vector<RulerTick> rulerTicks(int unit, int logPixels, int thickness, int offset, int extent);
 
 W16EXPORT LRESULT RULERWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace kvdbmn

@@ -11,6 +11,8 @@
 #include "record_selection.h"
 #include "selection_dialog.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr UINT kStringNoneSelected = 305;
@@ -71,3 +73,5 @@ bool removeRecordsCommand(bool restore) {
   else if (changed == 0) moduleStringBox(kStringNoneSelected, MB_OK | MB_ICONEXCLAMATION);
   return changed > 0;
 }
+
+}  // namespace kvdbmn

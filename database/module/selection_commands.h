@@ -7,6 +7,8 @@
 
 #include "db_context.h"
 
+namespace kvdbmn {
+
 // Removes (restore false) or restores the listed records; the current index is kept.
 // The number of records changed.
 uint32_t changeListedRecords(DBCONTEXT* c, std::span<const uint32_t> records, bool restore);
@@ -14,3 +16,5 @@ uint32_t changeListedRecords(DBCONTEXT* c, std::span<const uint32_t> records, bo
 // The commands: the selection dialog, then the change. false when nothing was changed
 // (Cancel, no memory, or no record selected, which is said with a message).
 bool removeRecordsCommand(bool restore);
+
+}  // namespace kvdbmn

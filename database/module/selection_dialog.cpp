@@ -19,6 +19,8 @@
 #include "record_selection_ids.h"
 #include "window_procs.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr UINT kStringRecordSelection = 112;
@@ -200,3 +202,5 @@ int runSelectionDialog(HWND owner, uint8_t* block, uint8_t* sort, uint8_t* direc
   g_dialog = {};
   return answer == 1 ? 1 : 0;
 }
+
+}  // namespace kvdbmn

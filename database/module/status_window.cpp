@@ -15,6 +15,8 @@
 #include "report_print.h"
 #include "window_procs.h"
 
+namespace kvdbmn {
+
 namespace {
 
 constexpr int kTextInset = 5;   // pixels from a cell's start to its text
@@ -88,3 +90,5 @@ LRESULT WSTATUSPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     default: return DefMDIChildProc(window, message, wParam, lParam);
   }
 }
+
+}  // namespace kvdbmn

@@ -26,6 +26,8 @@
 #include "selection_dialog.h"
 #include "table_conversion.h"
 
+namespace kvdbmn {
+
 namespace {
 
 enum : UINT {
@@ -345,3 +347,5 @@ std::string convertForOpen(const std::string& source, int fileType) {
     moduleBox(formatted(kStringRecordsNotConverted, (unsigned long)out.notWritten), MB_OK | MB_ICONEXCLAMATION);
   return out.createStatus == 0 ? chosen : std::string();
 }
+
+}  // namespace kvdbmn

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace kvdbmn {
+
 void importCommand();
 void exportCommand();
 void backupCommand();
@@ -12,3 +14,5 @@ void backupCommand();
 // user chooses; fileType 3 reads a dBase table's characters as DOS (OEM) text. The new
 // .KDF path, or empty when cancelled or refused (the reason shown).
 std::string convertForOpen(const std::string& source, int fileType);
+
+}  // namespace kvdbmn

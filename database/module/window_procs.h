@@ -3,6 +3,8 @@
 
 #include <w16/wintypes.h>
 
+namespace kvdbmn {
+
 // The database window, the module's one MDI child.
 W16EXPORT LRESULT DBWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The status strip shown at the bottom of the frame while the module is active.
@@ -26,3 +28,5 @@ W16EXPORT BOOL DOYESNOCANCELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LP
 W16EXPORT BOOL DEFINELISTORDERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The Print dialog of reports, the list and the current record.
 W16EXPORT BOOL PRINTREPORTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace kvdbmn

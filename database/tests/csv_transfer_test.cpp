@@ -22,6 +22,8 @@
 #include "module_messages.h"
 #include "record_access.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -319,3 +321,4 @@ TEST_F(Transfer, ExportAndImportGoPast32767Records) {
 }
 
 }  // namespace
+

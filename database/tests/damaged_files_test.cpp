@@ -8,6 +8,8 @@
 #include "list_view_file.h"
 #include "report_file.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 template <class Read>
@@ -60,3 +62,4 @@ TEST(DamagedFiles, ListViewReaderStaysInsideItsBytes) {
 }
 
 }  // namespace
+

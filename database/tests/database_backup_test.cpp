@@ -13,6 +13,8 @@
 #include "host_folder.h"
 #include "sample_database.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 struct Backup : SampleDatabase {
@@ -123,3 +125,4 @@ TEST_F(Backup, AFailedWriteLeavesTheOldBackup) {
 }
 
 }  // namespace
+

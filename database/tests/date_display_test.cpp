@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kvdbmn;
+
 namespace {
 
 struct DateOrder : testing::Test {
@@ -62,3 +64,4 @@ TEST(NumberText, Cleaning) {
 }
 
 }  // namespace
+

@@ -6,6 +6,8 @@
 #include "report_file.h"
 #include "sample_database.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 using DeleteDatabase = SampleDatabase;
@@ -37,3 +39,4 @@ TEST_F(DeleteDatabase, ProbeAndRemove) {
 }
 
 }  // namespace
+

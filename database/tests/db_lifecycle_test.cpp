@@ -8,6 +8,8 @@
 #include "report_file.h"
 #include "sample_database.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 using Lifecycle = SampleDatabase;
@@ -240,3 +242,4 @@ TEST_F(Lifecycle, ANewDefinitionLoadsTheFormOfAnother) {
 }
 
 }  // namespace
+

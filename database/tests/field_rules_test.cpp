@@ -3,6 +3,8 @@
 #include "fixture_files.h"
 #include "index_table.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 std::vector<std::string> formOrder() {
@@ -181,3 +183,4 @@ TEST_F(FieldRules, IndexLimits) {
 }
 
 }  // namespace
+

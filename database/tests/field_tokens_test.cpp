@@ -6,6 +6,8 @@
 
 #include "fixture_files.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 struct FieldTokens : testing::Test {
@@ -66,3 +68,4 @@ TEST(RenumberFieldTokens, Cases) {
 }
 
 }  // namespace
+

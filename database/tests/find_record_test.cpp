@@ -4,6 +4,8 @@
 
 #include "sample_database.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 using FindRecord = SampleDatabase;
@@ -78,3 +80,4 @@ TEST_F(FindRecord, RemovedRecords) {
 }
 
 }  // namespace
+

@@ -11,6 +11,8 @@
 #include "db_context.h"
 #include "db_document_header.h"
 
+using namespace kvdbmn;
+
 inline std::vector<uint8_t> fixtureBytes(const std::string& name) {
   const char* root = std::getenv("KV_SOURCE_DIR");
   std::string path = std::string(root ? root : ".") + "/database/tests/fixtures/" + name;
@@ -37,3 +39,4 @@ inline RECT rectOf(int16_t l, int16_t t, int16_t r, int16_t b) {
   rect.bottom = b;
   return rect;
 }
+

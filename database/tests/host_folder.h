@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+using namespace kvdbmn;
+
 struct HostFolder {
   std::filesystem::path host;
   HostFolder() {
@@ -44,3 +46,4 @@ struct HostFolder {
     return out;
   }
 };
+

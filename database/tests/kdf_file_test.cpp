@@ -5,6 +5,8 @@
 #include "fixture_files.h"
 #include "index_table.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
@@ -129,3 +131,4 @@ TEST(PlainBaseName, Cases) {
 }
 
 }  // namespace
+

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kvdbmn;
+
 namespace {
 
 REPORTDEF letterReport() {
@@ -83,3 +85,4 @@ TEST(LayoutValues, ARefusedValueLeavesTheReportAsItWas) {
 }
 
 }  // namespace
+

@@ -9,6 +9,8 @@
 #include "kdf_file.h"
 #include "temp_folder.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 struct ListViewFile : testing::Test {
@@ -85,3 +87,4 @@ TEST_F(ListViewFile, OrdersThatDoNotFitTheFormAreReset) {
 }
 
 }  // namespace
+

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace kvdbmn;
+
 namespace {
 
 // The definition pool's parameters.
@@ -160,3 +162,4 @@ TEST_F(DefinitionPool, LockCountsNestAndDestroyForgetsTheCurrentPool) {
 }
 
 }  // namespace
+

@@ -14,6 +14,8 @@
 #include "report_file.h"
 #include "sample_database.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 struct Rebuild : SampleDatabase {
@@ -268,3 +270,4 @@ TEST_F(Rebuild, AProcessKilledAtAnyStepLeavesADatabaseThatOpens) {
 }
 
 }  // namespace
+

@@ -2,6 +2,8 @@
 
 #include "sample_database.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 using RecordAccess = SampleDatabase;
@@ -187,3 +189,4 @@ TEST_F(RecordAccess, MemosAndTheCutMemo) {
 }
 
 }  // namespace
+

@@ -7,6 +7,8 @@
 #include "field_tokens.h"
 #include "fixture_files.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 TEST(CopyFieldValue, Conversions) {
@@ -125,3 +127,4 @@ TEST_F(Merge, TheMergeKeyTurnsMatchesIntoUpdates) {
 }
 
 }  // namespace
+

@@ -9,6 +9,8 @@
 #include "fixture_files.h"
 #include "temp_folder.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 struct ReportFile : testing::Test {
@@ -215,3 +217,4 @@ TEST_F(ReportFile, TheDefaultReportMirrorsTheForm) {
 }
 
 }  // namespace
+

@@ -19,6 +19,8 @@
 #include "record_access.h"
 #include "temp_folder.h"
 
+using namespace kvdbmn;
+
 struct Person {
   const char* name;
   int age;
@@ -113,3 +115,4 @@ inline const std::vector<Person> kPeople = {
     {"Smith", 40, "19600101"}, {"Adams", 30, "19700202"}, {"Jones", 40, "19800303"},
     {"Brown", 25, "19900404"}, {"Smith", 50, "20000505"},
 };
+

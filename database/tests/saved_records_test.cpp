@@ -4,6 +4,8 @@
 
 #include <w16/kernel_testing.h>
 
+using namespace kvdbmn;
+
 namespace {
 
 struct SavedRecords : SampleDatabase {
@@ -97,3 +99,4 @@ TEST_F(SavedRecords, AnAppendSavedAgainAfterAFullDiskIsThereOnce) {
 }
 
 }  // namespace
+

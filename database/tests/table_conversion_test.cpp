@@ -16,6 +16,8 @@
 #include "module_messages.h"
 #include "record_access.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 constexpr int kCellWidth = 100, kCellHeight = 200, kRow = 300;
@@ -339,3 +341,4 @@ TEST_F(Tessaly, UnnamedFieldsAndRefusedFiles) {
 }
 
 }  // namespace
+

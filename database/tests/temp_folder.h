@@ -6,6 +6,8 @@
 
 #include <w16/kernel.h>
 
+using namespace kvdbmn;
+
 struct TempFolder {
   std::string path;
   TempFolder() {
@@ -16,3 +18,4 @@ struct TempFolder {
   }
   std::string operator/(const std::string& name) const { return path + name; }
 };
+

@@ -11,6 +11,8 @@
 #include "file_access.h"
 #include "temp_folder.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
@@ -82,3 +84,4 @@ TEST(WholeFileSave, TheNewContentIsWrittenBesideTheFile) {
 }
 
 }  // namespace
+

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace kvdbmn;
+
 namespace {
 
 TEST(MatchWildcard, Patterns) {
@@ -80,3 +82,4 @@ TEST(PatternMatch, MatchPattern) {
 }
 
 }  // namespace
+

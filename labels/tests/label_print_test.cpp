@@ -18,6 +18,8 @@
 #include "label_merge.h"
 #include "record_access.h"
 
+using namespace kvdbmn;
+
 namespace labels_test {
 namespace {
 
@@ -399,3 +401,4 @@ TEST_F(LabelPrinting, AddressBookAllAndSelected) {
 
 }  // namespace
 }  // namespace labels_test
+

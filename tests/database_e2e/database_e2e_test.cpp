@@ -33,6 +33,8 @@
 #include "kdf_file.h"
 #include "record_access.h"
 
+using namespace kvdbmn;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -1207,3 +1209,4 @@ TEST_F(DatabaseEndToEnd, HelpContextsWhileItsDialogsRun) {
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(frame::call_module(0, 0, AM_HELPCONTEXT, HELPKIND_DIALOG, 0), 5000);
 }
+

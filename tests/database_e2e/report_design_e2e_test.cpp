@@ -27,6 +27,8 @@
 #include "kdf_file.h"
 #include "record_access.h"
 
+using namespace kvdbmn;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -299,3 +301,4 @@ TEST_F(ReportDesignEndToEnd, DesignedByKeysAndStoredAsDesigned) {
 }
 
 }  // namespace
+

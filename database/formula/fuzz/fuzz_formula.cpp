@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace kvdbmn;
+
 namespace {
 
 std::string notice() { return "Fuzz notice"; }
@@ -90,3 +92,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   takeModuleMessages();
   return 0;
 }
+

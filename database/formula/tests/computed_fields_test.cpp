@@ -14,6 +14,8 @@
 #include "record_access.h"
 #include "temp_folder.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 // A field of the test definition: name, type, width, decimals, qualifier. The form order
@@ -198,3 +200,4 @@ TEST_F(ComputedFields, MemoFieldsDeliverTheirText) {
 }
 
 }  // namespace
+

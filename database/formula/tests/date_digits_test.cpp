@@ -2,6 +2,8 @@
 
 #include "formula.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 TEST(DateDigits, CheckAndSplit) {
@@ -39,3 +41,4 @@ TEST(DateDigits, CheckAndSplit) {
 }
 
 }  // namespace
+

@@ -2,6 +2,8 @@
 
 #include "formula_fixture.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 using FormulaCompiler = FormulaDefinition;
@@ -202,3 +204,4 @@ TEST_F(FormulaCompiler, DateConstantsFollowTheDateSetting) {
 }
 
 }  // namespace
+

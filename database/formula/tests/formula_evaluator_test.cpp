@@ -2,6 +2,8 @@
 
 #include "formula_fixture.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 struct FormulaEvaluator : FormulaDefinition {
@@ -305,3 +307,4 @@ TEST_F(FormulaEvaluator, RandomNumbersFollowTheGenerator) {
 }
 
 }  // namespace
+

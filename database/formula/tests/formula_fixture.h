@@ -17,6 +17,8 @@
 #include "module_messages.h"
 #include "record_access.h"
 
+using namespace kvdbmn;
+
 struct FormulaDefinition : testing::Test {
   DBCONTEXT& c = dbContext();
 
@@ -104,3 +106,4 @@ inline std::string codeBytes(const std::vector<uint8_t>& code) {
   }
   return std::string(code.begin(), code.begin() + std::ptrdiff_t(std::min(n, code.size())));
 }
+

@@ -1,5 +1,7 @@
 #include "formula_fixture.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 using FormulaTokens = FormulaDefinition;
@@ -86,3 +88,4 @@ TEST_F(FormulaTokens, TokensShowTheCurrentNames) {
 }
 
 }  // namespace
+

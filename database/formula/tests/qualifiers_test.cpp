@@ -1,5 +1,7 @@
 #include "formula_fixture.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 struct Qualifiers : FormulaDefinition {
@@ -59,3 +61,4 @@ TEST_F(Qualifiers, UnknownNamesAreReportedAndTheUserDecides) {
 }
 
 }  // namespace
+

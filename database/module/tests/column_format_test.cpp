@@ -9,6 +9,8 @@
 
 #include "column_format.h"
 
+using namespace kvdbmn;
+
 namespace design_test {
 namespace {
 
@@ -85,3 +87,4 @@ TEST_F(ColumnFormat, AFormatFitsTheTypeOfTheFormulasValue) {
 
 }  // namespace
 }  // namespace design_test
+

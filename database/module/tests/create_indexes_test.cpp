@@ -9,6 +9,8 @@
 #include "index_table.h"
 #include "layout_design_ids.h"
 
+using namespace kvdbmn;
+
 namespace design_test {
 namespace {
 
@@ -107,3 +109,4 @@ TEST_F(CreateIndexes, CancelKeepsTheExistingIndexes) {
 
 }  // namespace
 }  // namespace design_test
+

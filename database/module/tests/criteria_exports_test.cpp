@@ -20,6 +20,8 @@
 #include "kdf_file.h"
 #include "module_state.h"
 
+using namespace kvdbmn;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -239,3 +241,4 @@ TEST_F(CriteriaExports, RefusedWhileTheModuleDefinesAndTheBlockIsUntouched) {
 }
 
 }  // namespace
+

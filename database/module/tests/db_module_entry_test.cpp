@@ -21,6 +21,8 @@
 #include "module_messages.h"
 #include "module_ids.h"
 
+using namespace kvdbmn;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -568,3 +570,4 @@ TEST_F(ModuleEntry, TheResourcesCarryTheCoreAndFormulaStrings) {
 }
 
 }  // namespace
+

@@ -26,6 +26,8 @@
 #include "rulers.h"
 #include "window_procs.h"
 
+using namespace kvdbmn;
+
 namespace design_test {
 
 namespace fs = std::filesystem;
@@ -288,3 +290,4 @@ inline std::string show(const RECT& r) {
 }
 
 }  // namespace design_test
+

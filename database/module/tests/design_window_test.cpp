@@ -8,6 +8,8 @@
 #include "design_window.h"
 #include "layout_design_ids.h"
 
+using namespace kvdbmn;
+
 namespace design_test {
 namespace {
 
@@ -268,3 +270,4 @@ TEST_F(DesignWindow, FieldsAreRefusedOnceTheyFillTheFormsHundredAndTwentyFiveSlo
 
 }  // namespace
 }  // namespace design_test
+

@@ -10,6 +10,8 @@
 #include "index_table.h"
 #include "layout_design_ids.h"
 
+using namespace kvdbmn;
+
 namespace design_test {
 namespace {
 
@@ -310,3 +312,4 @@ TEST_F(FieldDefDialog, AMemoFieldsObjectIsSizedByItsLines) {
 
 }  // namespace
 }  // namespace design_test
+

@@ -13,6 +13,8 @@
 #include "kdf_file.h"
 #include "layout_design_ids.h"
 
+using namespace kvdbmn;
+
 namespace design_test {
 namespace {
 
@@ -177,3 +179,4 @@ TEST_F(FormByKeys, AFormBuiltByKeysIsSavedAndReadBack) {
 
 }  // namespace
 }  // namespace design_test
+

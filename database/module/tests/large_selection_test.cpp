@@ -25,6 +25,8 @@
 #include "record_access.h"
 #include "record_selection.h"
 
+using namespace kvdbmn;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -134,3 +136,4 @@ TEST_F(LargeSelection, RecordNumbersPastSixteenBits) {
 }
 
 }  // namespace
+

@@ -14,6 +14,8 @@
 #include "layout_objects.h"
 #include "module_state.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 std::string show(const RECT& r) {
@@ -309,3 +311,4 @@ TEST_F(LayoutObjects, TextObjectsAreDrawnInsideTheirRectangle) {
 }
 
 }  // namespace
+

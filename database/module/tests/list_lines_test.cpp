@@ -12,6 +12,8 @@
 #include "list_view_file.h"
 #include "module_state.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 struct ListLines : SampleDatabase {
@@ -75,3 +77,4 @@ TEST_F(ListLines, ValuesByType) {
 }
 
 }  // namespace
+

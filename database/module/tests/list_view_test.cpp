@@ -32,6 +32,8 @@
 #include "record_access.h"
 #include "record_selection_ids.h"
 
+using namespace kvdbmn;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -407,3 +409,4 @@ TEST_F(ListViewTest, TheListBoxLimitAndSixDigitRecordNumbers) {
 }
 
 }  // namespace
+

@@ -33,6 +33,8 @@
 #include "record_dialogs.h"
 #include "record_entry_ids.h"
 
+using namespace kvdbmn;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -401,3 +403,4 @@ open('BIG.DBF', 'wb').write(data)
 }
 
 }  // namespace
+

@@ -8,6 +8,8 @@
 #include "db_lifecycle.h"
 #include "module_state.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 TEST(ModuleState, TheSelectionHandleIsAnOddNumberOfPixelsInTwips) {
@@ -64,3 +66,4 @@ TEST(ModuleState, CloseQueryRefusesAnOpenDatabaseAndACancelledEndDefine) {
 }
 
 }  // namespace
+

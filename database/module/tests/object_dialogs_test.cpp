@@ -9,6 +9,8 @@
 #include "layout_design_ids.h"
 #include "report_file.h"
 
+using namespace kvdbmn;
+
 namespace design_test {
 namespace {
 
@@ -359,3 +361,4 @@ TEST_F(ObjectDialogs, ReportObjectsShareSelectionAndPositioning) {
 
 }  // namespace
 }  // namespace design_test
+

@@ -26,6 +26,8 @@
 #include "record_entry.h"
 #include "window_procs.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 LRESULT plainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
@@ -438,3 +440,4 @@ TEST_F(RecordEntryWindow, TheScrollRangesReachAFieldBeyondTheForm) {
 }
 
 }  // namespace
+

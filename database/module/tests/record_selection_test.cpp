@@ -13,6 +13,8 @@
 #include "../../tests/sample_database.h"
 #include "module_state.h"
 
+using namespace kvdbmn;
+
 namespace {
 
 struct RecordSelection : SampleDatabase {
@@ -153,3 +155,4 @@ TEST_F(RecordSelection, ProcessCriteriaOnTheOpenDatabase) {
 }
 
 }  // namespace
+

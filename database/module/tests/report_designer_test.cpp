@@ -14,6 +14,8 @@
 #include "report_designer_ids.h"
 #include "report_dialog.h"
 
+using namespace kvdbmn;
+
 namespace design_test {
 namespace {
 
@@ -316,3 +318,4 @@ TEST_F(ReportDesigner, WithoutAReportFileNoLeavesItMissing) {
 
 }  // namespace
 }  // namespace design_test
+

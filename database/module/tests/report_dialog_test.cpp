@@ -11,6 +11,8 @@
 #include "report_designer_ids.h"
 #include "report_dialog.h"
 
+using namespace kvdbmn;
+
 namespace design_test {
 namespace {
 
@@ -236,3 +238,4 @@ TEST_F(ReportDialog, ActionsAndHelp) {
 
 }  // namespace
 }  // namespace design_test
+

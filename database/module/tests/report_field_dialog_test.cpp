@@ -12,6 +12,8 @@
 #include "report_designer_ids.h"
 #include "report_field_dialog.h"
 
+using namespace kvdbmn;
+
 namespace design_test {
 namespace {
 
@@ -246,3 +248,4 @@ TEST_F(ReportFieldDialog, TheWidthTakesDigitsOnly) {
 
 }  // namespace
 }  // namespace design_test
+

@@ -20,6 +20,8 @@
 #include "report_pages.h"
 #include "report_print.h"
 
+using namespace kvdbmn;
+
 namespace report_test {
 
 inline std::deque<int>& boxAnswers() {
@@ -147,3 +149,4 @@ inline const PageItem* itemWith(const std::string& text) {
 }
 
 }  // namespace report_test
+

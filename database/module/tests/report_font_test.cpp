@@ -11,6 +11,8 @@
 
 #include "report_fixture.h"
 
+using namespace kvdbmn;
+
 using namespace report_test;
 
 namespace {
@@ -66,3 +68,4 @@ TEST_F(ReportFont, TheCharacterDialogStoresFaceSizeAndStyle) {
 }
 
 }  // namespace
+

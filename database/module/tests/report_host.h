@@ -19,6 +19,8 @@
 #include "report_designer.h"
 #include "report_file.h"
 
+using namespace kvdbmn;
+
 namespace design_test {
 
 struct ShopRecord {
@@ -118,3 +120,4 @@ inline std::string columnFormula(const COLUMNOBJ* c) {
 }
 
 }  // namespace design_test
+

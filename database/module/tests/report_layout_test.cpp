@@ -22,6 +22,8 @@
 #include "report_layout.h"
 #include "report_layout_ids.h"
 
+using namespace kvdbmn;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -360,3 +362,4 @@ TEST_F(ReportLayout, CancelLeavesTheReportAsItWas) {
 }
 
 }  // namespace
+

@@ -9,6 +9,8 @@
 
 #include "report_fixture.h"
 
+using namespace kvdbmn;
+
 using namespace report_test;
 
 namespace {
@@ -225,3 +227,4 @@ TEST_F(ListPages, APageWithNoRoomBelowItsHeaderStops) {
 }
 
 }  // namespace
+

@@ -13,10 +13,14 @@
 #include "report_fixture.h"
 #include "window_procs.h"
 
+using namespace kvdbmn;
+
 using namespace report_test;
 
+namespace kvdbmn {
 // The status strip's cells, as the status window paints them.
 std::vector<std::string> statusCells();
+}  // namespace kvdbmn
 
 namespace {
 
@@ -186,3 +190,4 @@ TEST_F(ReportPreview, TheStatusShowsTheReportAndThePage) {
 }
 
 }  // namespace
+

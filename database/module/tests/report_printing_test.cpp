@@ -18,6 +18,8 @@
 #include "report_fixture.h"
 #include "report_print_ids.h"
 
+using namespace kvdbmn;
+
 using namespace report_test;
 namespace fs = std::filesystem;
 
@@ -338,3 +340,4 @@ TEST_F(ReportPrinting, AListWiderThanThePageIsAskedAbout) {
 }
 
 }  // namespace
+

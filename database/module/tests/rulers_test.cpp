@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace kvdbmn;
+
 namespace design_test {
 namespace {
 
@@ -99,3 +101,4 @@ TEST_F(Rulers, TheRulerFollowsTheDesignersScrolling) {
 
 }  // namespace
 }  // namespace design_test
+

@@ -17,6 +17,8 @@
 #include "module_state.h"
 #include "record_selection_ids.h"
 
+using namespace kvdbmn;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -139,3 +141,4 @@ TEST_F(SelectionCommands, RemoveAndRestoreByFormula) {
 }
 
 }  // namespace
+

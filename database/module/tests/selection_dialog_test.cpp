@@ -11,6 +11,8 @@
 #include "record_selection_ids.h"
 #include "selection_dialog.h"
 
+using namespace kvdbmn;
+
 namespace design_test {
 namespace {
 
@@ -102,3 +104,4 @@ TEST_F(SelectionDialogTest, EscapeLeavesTheBlockAndTheShortFormHasNoSort) {
 
 }  // namespace
 }  // namespace design_test
+
