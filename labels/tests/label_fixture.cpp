@@ -17,6 +17,7 @@ constexpr HINSTANCE kFrameInstance = 40;
 LabelModule* g_fixture = nullptr;
 std::map<WORD, WORD>* g_strip = nullptr;
 std::vector<std::pair<UINT, WPARAM>>* g_frame_messages = nullptr;
+std::vector<LPARAM>* g_help_topics = nullptr;
 HWND g_shown_strip = 0;
 
 // Handed another strip, the frame tells the module that the one it showed is released and
@@ -32,6 +33,7 @@ void setControlStrip(HWND strip) {
 LRESULT frameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == FM_FILEINUSE || m == FM_HELP) {
     if (g_frame_messages) g_frame_messages->push_back({m, wp});
+    if (m == FM_HELP && g_help_topics) g_help_topics->push_back(lp);
     return 0;
   }
   if (m == FM_SETCONTROLSTRIP) {
@@ -111,6 +113,7 @@ void LabelModule::SetUp() {
   g_fixture = this;
   g_strip = &strip_state_;
   g_frame_messages = &frame_messages_;
+  g_help_topics = &help_topics_;
   g_shown_strip = 0;
   modal() = ModalScript{};
   util_ = LoadLibrary("KVUTIL");
@@ -164,6 +167,7 @@ void LabelModule::TearDown() {
   fs::remove_all(program_, ec);
   g_strip = nullptr;
   g_frame_messages = nullptr;
+  g_help_topics = nullptr;
   g_shown_strip = 0;
 }
 

@@ -61,6 +61,7 @@ class LabelModule : public testing::Test {
   std::string data_;     // host path
   std::map<WORD, WORD> strip_state_;
   std::vector<std::pair<UINT, WPARAM>> frame_messages_;
+  std::vector<LPARAM> help_topics_;  // the topic of each FM_HELP, in order
   HDC printer_ = 0;
 };
 
