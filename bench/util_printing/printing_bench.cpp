@@ -1,13 +1,22 @@
 // A 100-page job alternating twelve font specs through _PRINT to the layer's PDF printer,
-// and 100,000 text measurements in the current printer font.
+// beside cairo's own PDF surface writing the same 100 pages of the same 4,000 lines in the
+// same twelve faces and sizes (its fonts made once, as the font cache keeps them); and
+// 100,000 text measurements in the current printer font, beside a plain loop summing the
+// same characters' widths from a table taken once per font (the same totals, checked).
+// The two sides alternate in each iteration.
+#include "../common/paired_timing.h"
+
 #include <kvutil.h>
 #include <w16/host.h>
 #include <w16/windows.h>
 
 #include <benchmark/benchmark.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -38,8 +47,9 @@ void make_specs() {
       for (BYTE style : styles) g_specs[n++] = FontSpec{face, size, style};
 }
 
+const char kLine[] = "The quick brown fox jumps over the lazy dog 0123456789";
+
 int print_page(int page, HDC dc, BANDINFOSTRUCT*, int, int) {
-  static const char kLine[] = "The quick brown fox jumps over the lazy dog 0123456789";
   int y = 720;
   for (int line = 0; line < kLinesPerPage; ++line) {
     const FontSpec& spec = g_specs[(page * kLinesPerPage + line) % kSpecs];
@@ -51,19 +61,75 @@ int print_page(int page, HDC dc, BANDINFOSTRUCT*, int, int) {
   return page == kPages - 1 ? 1 : 0;
 }
 
+// The twelve specs as cairo fonts: the same host faces, point sizes and styles.
+struct CairoFonts {
+  std::vector<cairo_scaled_font_t*> fonts;
+  CairoFonts() {
+    const char* families[3] = {"Liberation Sans", "Liberation Serif", "Liberation Mono"};
+    for (int n = 0; n < kSpecs; ++n) {
+      const FontSpec& spec = g_specs[n];
+      const bool styled = spec.style != 0;
+      cairo_font_face_t* face = cairo_toy_font_face_create(
+          families[n / 4], styled ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+          styled ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+      cairo_matrix_t size, ctm;
+      cairo_matrix_init_scale(&size, spec.size, spec.size);
+      cairo_matrix_init_identity(&ctm);
+      cairo_font_options_t* options = cairo_font_options_create();
+      fonts.push_back(cairo_scaled_font_create(face, &size, &ctm, options));
+      cairo_font_options_destroy(options);
+      cairo_font_face_destroy(face);
+    }
+  }
+  ~CairoFonts() {
+    for (cairo_scaled_font_t* f : fonts) cairo_scaled_font_destroy(f);
+  }
+};
+
+// The same pages on a US Letter PDF surface, in points: lines from half an inch down.
+void cairo_job(const CairoFonts& fonts, const std::string& path) {
+  cairo_surface_t* pdf = cairo_pdf_surface_create(path.c_str(), 612, 792);
+  cairo_t* cr = cairo_create(pdf);
+  for (int page = 0; page < kPages; ++page) {
+    double y = 36;
+    for (int line = 0; line < kLinesPerPage; ++line) {
+      cairo_scaled_font_t* font = fonts.fonts[size_t((page * kLinesPerPage + line) % kSpecs)];
+      cairo_set_scaled_font(cr, font);
+      cairo_font_extents_t e;
+      cairo_scaled_font_extents(font, &e);
+      cairo_move_to(cr, 36, y + e.ascent);
+      cairo_show_text(cr, kLine);
+      y += e.height;
+    }
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(pdf);
+  cairo_surface_destroy(pdf);
+}
+
 void BM_PrintJob(benchmark::State& state) {
-  const std::string pdf = g_home + "/Benchmark.pdf";
+  const std::string pdf = g_home + "/Benchmark.pdf", peer_pdf = g_home + "/cairo.pdf";
+  const CairoFonts fonts;
+  kvbench::PairedTiming timing;
   for (auto _ : state) {
-    BANDINFOSTRUCT band{};
-    const int result = _PRINT(0, "", "Benchmark", print_page, &band, 0, 30000, 0, 0, 1);
-    if (result != 0) state.SkipWithError("the job failed");
+    timing.round(
+        [&] {
+          BANDINFOSTRUCT band{};
+          const int result = _PRINT(0, "", "Benchmark", print_page, &band, 0, 30000, 0, 0, 1);
+          if (result != 0) state.SkipWithError("the job failed");
+        },
+        [&] { cairo_job(fonts, peer_pdf); });
     state.PauseTiming();
     std::filesystem::remove(pdf);
+    std::filesystem::remove(peer_pdf);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kPages);
-  state.SetLabel("pages");
+  timing.report(state, "cairo");
+  state.SetLabel("100 pages a side");
 }
+
+constexpr int kMeasures = 100000;
 
 void BM_TextExtent(benchmark::State& state) {
   const HDC ic = _GETPRINTERIC();
@@ -71,9 +137,22 @@ void BM_TextExtent(benchmark::State& state) {
   for (int i = 0; i < 1000; ++i) {
     texts.push_back("Measured text number " + std::to_string(i) + " in a printer font, twips");
   }
-  for (auto _ : state) {
+  // Each spec's widths as the printer reports them, less the overhang the extent adds once.
+  struct Widths {
+    int table[256] = {};
+    int overhang = 0;
+  };
+  std::vector<Widths> tables(kSpecs);
+  for (int n = 0; n < kSpecs; ++n) {
+    PrinterFontMetrics metrics{};
+    _MAKEPRINTERFONT(g_faces, g_face_count, ic, &g_specs[n], &metrics);
+    GetCharWidth(ic, 32, 255, tables[size_t(n)].table + 32);
+    tables[size_t(n)].overhang = metrics.overhang;
+    for (int c = 32; c < 256; ++c) tables[size_t(n)].table[c] -= metrics.overhang;
+  }
+  auto ours = [&] {
     DWORD total = 0;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < kMeasures; ++i) {
       if (i % 1000 == 0) {
         PrinterFontMetrics metrics{};
         _MAKEPRINTERFONT(g_faces, g_face_count, ic, &g_specs[(i / 1000) % kSpecs], &metrics);
@@ -81,9 +160,24 @@ void BM_TextExtent(benchmark::State& state) {
       const std::string& text = texts[static_cast<size_t>(i) % texts.size()];
       total += LOWORD(_XGETTEXTEXTENT(text.data(), static_cast<int>(text.size())));
     }
-    benchmark::DoNotOptimize(total);
-  }
-  state.SetItemsProcessed(state.iterations() * 100000);
+    return total;
+  };
+  auto peer = [&] {
+    DWORD total = 0;
+    const Widths* w = nullptr;
+    for (int i = 0; i < kMeasures; ++i) {
+      if (i % 1000 == 0) w = &tables[size_t((i / 1000) % kSpecs)];
+      const std::string& text = texts[static_cast<size_t>(i) % texts.size()];
+      DWORD width = DWORD(w->overhang);
+      for (unsigned char c : text) width += DWORD(w->table[c]);
+      total += std::min<DWORD>(width, 0xFFFF);
+    }
+    return total;
+  };
+  if (ours() != peer()) state.SkipWithError("the two sides measure different widths");
+  kvbench::PairedTiming timing;
+  for (auto _ : state) timing.round([&] { benchmark::DoNotOptimize(ours()); }, [&] { benchmark::DoNotOptimize(peer()); });
+  timing.report(state, "table");
   _CLEARPRINTERFONTCACHE(ic);
   DeleteDC(ic);
 }
