@@ -1,7 +1,16 @@
 // Compiling 10,000 formulas, and a selection formula of ten operators tested on 100,000
 // records: held in memory (each copied into the record buffer as record access does),
 // and read one by one from a table of a layer home of its own.
+// - Compiling is timed alone: no other program reads this formula language.
+// - The selection's peer is the same test written as C++ over the record's bytes (the
+//   least any evaluator does: read the fields, compare, combine), choosing the same
+//   records (checked); over the table, with each record read by the engine's _DBGETR.
+//   The two sides alternate in each iteration.
 #include <benchmark/benchmark.h>
+
+#include <kvdbw.h>
+
+#include "../common/paired_timing.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +107,17 @@ bool compileSelection(uint8_t* code) {
   return compileFormula(tokenised, std::span<uint8_t>(code, kSelectionFormulaBytes)) == kTypeLogical;
 }
 
+// The selection as C++ on a record image, as the language reads it: "and" and "or" of one
+// level, left to right; the name matches "S*" by its first letter; a date compares as its
+// CCYYMMDD text; a logical is false only for F or N.
+bool selectedByHand(const char* r) {
+  const int age = (r[10] == ' ' ? 0 : r[10] - '0') * 100 + (r[11] == ' ' ? 0 : r[11] - '0') * 10 + (r[12] - '0');
+  const bool named = r[0] == 'S' || r[0] == 's';
+  const bool oslo = std::memcmp(r + 22, "Oslo    ", 8) == 0;
+  const bool member = r[21] != 'F' && r[21] != 'f' && r[21] != 'N' && r[21] != 'n';
+  return ((((age > 30 && age < 60 && named) || !oslo) && std::memcmp(r + 13, "19800101", 8) >= 0) && member);
+}
+
 void BM_SelectionOn100000Records(benchmark::State& state) {
   makeDefinition();
   DBCONTEXT& c = dbContext();
@@ -105,15 +125,31 @@ void BM_SelectionOn100000Records(benchmark::State& state) {
   for (int i = 0; i < kRecords; ++i) records.push_back(recordImage(i));
   uint8_t code[kSelectionFormulaBytes];
   if (!compileSelection(code)) state.SkipWithError("selection does not compile");
-  size_t selected = 0;
-  for (auto _ : state) {
+  size_t selected = 0, by_hand = 0;
+  auto ours = [&] {
     selected = 0;
     for (const std::string& r : records) {
       std::memcpy(recordBuffer(&c), r.data(), c.recordLength);
       selected += testFormula(&c, code) == 1;
     }
     benchmark::DoNotOptimize(selected);
-  }
+  };
+  auto peer = [&] {
+    by_hand = 0;
+    char buffer[64];
+    for (const std::string& r : records) {
+      std::memcpy(buffer, r.data(), c.recordLength);
+      benchmark::DoNotOptimize(buffer);
+      by_hand += selectedByHand(buffer);
+    }
+    benchmark::DoNotOptimize(by_hand);
+  };
+  ours();
+  peer();
+  if (selected != by_hand) state.SkipWithError("the two sides select different records");
+  kvbench::PairedTiming timing;
+  for (auto _ : state) timing.round(ours, peer);
+  timing.report(state, "cpp");
   state.counters["selected"] = double(selected);
   state.SetItemsProcessed(state.iterations() * int64_t(records.size()));
   discardContext();
@@ -146,12 +182,30 @@ void BM_SelectionOverTableOf100000(benchmark::State& state) {
   DBCONTEXT& c = dbContext();
   uint8_t code[kSelectionFormulaBytes];
   if (!compileSelection(code)) state.SkipWithError("selection does not compile");
-  size_t selected = 0;
-  for (auto _ : state) {
+  alignas(8) static BYTE tables[DB_TABLE_SLOTTABLE_BYTES];
+  LPVOID table = nullptr;
+  if (_DBOPEN(databaseFile(&c, ".DBF").c_str(), &table, tables) != DB_OK) state.SkipWithError("the engine cannot open the table");
+  size_t selected = 0, by_hand = 0;
+  auto ours = [&] {
     selected = 0;
     for (int st = firstRecord(&c); st == 0; st = stepRecord(&c, 1)) selected += testFormula(&c, code) == 1;
     benchmark::DoNotOptimize(selected);
-  }
+  };
+  auto peer = [&] {
+    by_hand = 0;
+    char image[64];
+    BYTE deleted = 0;
+    for (DWORD n = 1; n <= DWORD(kRecords); ++n)
+      if (_DBGETR(table, n, image, &deleted, tables) == DB_OK) by_hand += selectedByHand(image);
+    benchmark::DoNotOptimize(by_hand);
+  };
+  ours();
+  peer();
+  if (selected != by_hand) state.SkipWithError("the two sides select different records");
+  kvbench::PairedTiming timing;
+  for (auto _ : state) timing.round(ours, peer);
+  timing.report(state, "engine");
+  _DBCLOSE(table, tables);
   state.counters["selected"] = double(selected);
   state.SetItemsProcessed(state.iterations() * kRecords);
   closeDatabase(&c);
