@@ -1,9 +1,9 @@
 // Fill codes: hatches, greys and the pattern bitmaps of the symbol library. One brush made
 // here exists at a time.
+#include <kvutil.h>
 #include <w16/windows.h>
 
 #include "core/library_state.h"
-#include "kvutil.h"
 
 namespace {
 

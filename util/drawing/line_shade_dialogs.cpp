@@ -1,10 +1,10 @@
 // The Lines and Shades dialogs: the user picks a line style or a fill code from drawn
 // samples (owner-drawn buttons) or from the "None" and "Hair Line" radio buttons.
+#include <kvutil.h>
 #include <w16/windows.h>
 
 #include "core/library_text.h"
 #include "drawing/line_styles.h"
-#include "kvutil.h"
 
 #include <algorithm>
 

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "core/library_internal.h"
-#include "kvutil.h"
+
+#include <kvutil.h>
 
 namespace kvutil {
 

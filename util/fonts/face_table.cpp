@@ -1,9 +1,8 @@
 // Face tables: the faces of one document in order, in a movable block of KVUTIL's local
 // heap. Fonts refer to a face by its index; the caller keeps the count.
+#include <kvutil.h>
 #include <w16/byte_io.h>
 #include <w16/windows.h>
-
-#include "kvutil.h"
 
 #include <algorithm>
 #include <cstring>

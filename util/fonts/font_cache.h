@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/library_internal.h"
-#include "kvutil.h"
 
+#include <kvutil.h>
 #include <w16/windows.h>
 
 namespace kvutil {

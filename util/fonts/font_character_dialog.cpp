@@ -1,10 +1,10 @@
 // The Character dialog: the common font dialog on the printer's fonts, with a hook that
 // hides the colour and strikeout controls and shows a mixed underline as a third state.
+#include <kvutil.h>
 #include <w16/windows.h>
 #include <w16/commdlg.h>
 
 #include "core/library_state.h"
-#include "kvutil.h"
 
 #include <module_protocol.h>
 

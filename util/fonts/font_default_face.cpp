@@ -1,9 +1,9 @@
 // Default faces by printer technology and Windows version, and the first size of a face.
+#include <kvutil.h>
 #include <w16/windows.h>
 
 #include "core/library_text.h"
 #include "fonts/font_default_face.h"
-#include "kvutil.h"
 #include "printing/print_escape.h"
 #include "printing/print_strings.h"
 

@@ -1,10 +1,10 @@
 // The faces and sizes of a device for the modules' dialogs, through one font enumeration
 // callback. The face names of the device are enumerated once and kept until a cache clear.
+#include <kvutil.h>
 #include <w16/windows.h>
 
 #include "core/library_state.h"
 #include "fonts/font_cache.h"
-#include "kvutil.h"
 #include "printing/printer_setting.h"
 
 #include <cstring>

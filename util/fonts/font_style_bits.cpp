@@ -1,7 +1,6 @@
 // The style byte of a FontSpec and its parts.
+#include <kvutil.h>
 #include <w16/windows.h>
-
-#include "kvutil.h"
 
 extern "C" {
 

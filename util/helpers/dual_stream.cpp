@@ -1,8 +1,7 @@
 // The dual stream: one set of reads, writes and seeks over either a movable global memory
 // block (at most 65,535 bytes) or a DOS file.
+#include <kvutil.h>
 #include <w16/windows.h>
-
-#include "kvutil.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Print jobs: the printer opened, the "Send To Printer" box with its Cancel, the abort
 // procedure, and the driver's banding driven over copies, passes, pages and bands.
+#include <kvutil.h>
 #include <w16/windows.h>
 
 #include "core/library_state.h"
 #include "core/library_text.h"
-#include "kvutil.h"
 #include "printing/print_escape.h"
 #include "printing/print_strings.h"
 #include "printing/printer_setting.h"

@@ -2,8 +2,9 @@
 #include "printing/printer_setting.h"
 
 #include "core/library_text.h"
-#include "kvutil.h"
 #include "printing/print_strings.h"
+
+#include <kvutil.h>
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // The Printer Setup dialog: every installed device once per port, as "name on port".
+#include <kvutil.h>
 #include <w16/windows.h>
 
 #include "core/library_state.h"
 #include "core/library_text.h"
-#include "kvutil.h"
 #include "printing/print_strings.h"
 #include "printing/printer_setting.h"
 
