@@ -122,6 +122,7 @@ void layout(HWND hwnd, Edit& e) {
     if (end >= n) break;
     pos = end + 2;
   }
+  update_scroll_bar(hwnd, e);
 }
 
 int line_of(const Edit& e, int index) {

@@ -1,10 +1,27 @@
-// Scrolling an edit and placing its caret: the view follows the caret, and the scroll
-// messages move it by lines, pages or characters.
+// Scrolling an edit and placing its caret: the view follows the caret, the scroll
+// messages move it by lines, pages or characters, and a vertical scroll bar shows the
+// first line in view.
 #include "user/controls/edit_state.h"
 
 #include <algorithm>
 
 namespace w16::controls::edit {
+
+void update_scroll_bar(HWND hwnd, Edit& e) {
+  if (!multiline(hwnd) || !(style_of(hwnd) & WS_VSCROLL)) return;
+  // The bar stays up when all the text shows: its range never closes to nothing.
+  const int last = std::max(1, last_first_line(hwnd, e));
+  int low = 0, high = 0;
+  GetScrollRange(hwnd, SB_VERT, &low, &high);
+  const bool range_moved = low != 0 || high != last;
+  if (range_moved) SetScrollRange(hwnd, SB_VERT, 0, last, FALSE);
+  const int pos = std::min(e.first_line, last);
+  if (range_moved || GetScrollPos(hwnd, SB_VERT) != pos) SetScrollPos(hwnd, SB_VERT, pos, TRUE);
+}
+
+int last_first_line(HWND hwnd, Edit& e) {
+  return std::max(0, int(e.lines.size()) - visible_lines(hwnd, e));
+}
 
 void place_caret(HWND hwnd, Edit& e) {
   if (!e.focus) return;
@@ -34,6 +51,7 @@ bool scroll_to_caret(HWND hwnd, Edit& e) {
       moved = true;
     }
   }
+  update_scroll_bar(hwnd, e);
   return moved;
 }
 
@@ -43,6 +61,7 @@ void scroll_lines(HWND hwnd, Edit& e, int lines, int chars) {
     e.first_line = std::clamp(e.first_line + lines, 0, std::max(0, int(e.lines.size()) - 1));
   e.x_offset = std::max(0, e.x_offset + chars * std::max(1, e.widths['x']));
   if (e.first_line != old_first || e.x_offset != old_x) {
+    update_scroll_bar(hwnd, e);
     redraw(hwnd);
     if (Edit* again = edits().get(hwnd)) place_caret(hwnd, *again);
   }
@@ -59,7 +78,9 @@ LRESULT on_vscroll(HWND hwnd, Edit& e, UINT msg, WPARAM wParam, LPARAM lParam) {
     case SB_PAGEDOWN: by = vis; break;
     case SB_TOP: by = -e.first_line; break;
     case SB_BOTTOM: by = int(e.lines.size()) - vis - e.first_line; break;
-    case SB_THUMBPOSITION: by = int16_t(LOWORD(lParam)) - e.first_line; break;
+    case SB_THUMBPOSITION:
+      by = std::clamp<int>(int16_t(LOWORD(lParam)), 0, last_first_line(hwnd, e)) - e.first_line;
+      break;
   }
   if (by) {
     scroll_lines(hwnd, e, by, 0);

@@ -92,6 +92,11 @@ void place_caret(HWND hwnd, Edit& e);
 // Scrolls so that the caret shows; true when the view moved.
 bool scroll_to_caret(HWND hwnd, Edit& e);
 void scroll_lines(HWND hwnd, Edit& e, int lines, int chars);
+// The first line shown when the last line is at the bottom.
+int last_first_line(HWND hwnd, Edit& e);
+// A multiline edit's vertical scroll bar runs from 0 to that line, its thumb at the first
+// line shown.
+void update_scroll_bar(HWND hwnd, Edit& e);
 
 // The clipboard (edit_clipboard.cpp).
 void copy_selection(HWND hwnd, Edit& e);

@@ -2,6 +2,8 @@
 // and the Windows 3.x EM_SETSEL / EM_GETSEL packing.
 #include "user/tests/controls_support.h"
 
+#include <functional>
+
 namespace {
 
 using namespace ctltest;
@@ -187,6 +189,44 @@ TEST_F(Edit, AFullEditThatDoesNotScrollRefusesAKeyAndKeepsTheRest) {
   w16_host_key('Z', W16_MOD_CTRL);
   pump();
   EXPECT_EQ(text_of(e), "");
+}
+
+TEST_F(Edit, TheVerticalScrollBarFollowsTheFirstLineShown) {
+  std::string text = "line 0";
+  for (int i = 1; i < 20; ++i) text += "\r\nline " + std::to_string(i);
+  HWND e = make_edit(ES_MULTILINE | WS_VSCROLL, text.c_str());
+  auto first = [&] { return int(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0)); };
+  auto scroll = [&](WPARAM code, int pos = 0) { SendMessage(e, WM_VSCROLL, code, MAKELPARAM(pos, 0)); };
+  // Ctrl+End brings the last line to the bottom: the first line shown is then the farthest
+  // the bar reaches.
+  w16_host_key(VK_END, W16_MOD_CTRL);
+  pump();
+  const int last = first();
+  ASSERT_GT(last, 0);
+  int low = -1, high = -1;
+  GetScrollRange(e, SB_VERT, &low, &high);
+  EXPECT_EQ(std::make_pair(low, high), std::make_pair(0, last));
+  struct Step { const char* what; std::function<void()> act; int want_first; };
+  const Step steps[] = {
+      {"the line above", [&] { scroll(SB_LINEUP); }, last - 1},
+      {"the thumb let go", [&] { scroll(SB_THUMBPOSITION, 3); }, 3},
+      {"the thumb past the end", [&] { scroll(SB_THUMBPOSITION, 500); }, last},
+      {"the top", [&] { scroll(SB_TOP); }, 0},
+      {"EM_LINESCROLL", [&] { SendMessage(e, EM_LINESCROLL, 0, MAKELPARAM(4, 0)); }, 4},
+      {"the caret brought into view", [&] { w16_host_key(VK_HOME, W16_MOD_CTRL); pump(); }, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    EXPECT_EQ(first(), s.want_first);
+    EXPECT_EQ(GetScrollPos(e, SB_VERT), s.want_first);
+  }
+  // Text that all shows keeps the bar, and its thumb moves nothing.
+  SetWindowText(e, "one\r\ntwo");
+  EXPECT_TRUE(GetWindowLong(e, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_EQ(GetScrollPos(e, SB_VERT), 0);
+  scroll(SB_THUMBPOSITION, 1);
+  EXPECT_EQ(first(), 0);
 }
 
 TEST_F(Edit, DoubleClickSelectsAWord) {
