@@ -2,11 +2,11 @@
 
 #include <cctype>
 
+#include "database_state.h"
+
 namespace kvdbmn {
 
 namespace {
-
-IntlDate gIntlDate;
 
 bool allDigits(std::string_view s) {
   if (s.empty()) return false;
@@ -39,7 +39,7 @@ PartOrder partOrder(int order) {
 
 }  // namespace
 
-IntlDate& intlDate() { return gIntlDate; }
+IntlDate& intlDate() { return databaseState().intlDate; }
 
 std::string dateToDisplay(std::string_view stored) {
   std::string_view s = trimmed(stored.substr(0, 8));
@@ -49,11 +49,11 @@ std::string dateToDisplay(std::string_view stored) {
   // Two digits only where the typed form reads them back as the same year.
   if (year[0] == '1' && year[1] == '9') year = year.substr(2);
   std::string parts[3];
-  PartOrder at = partOrder(gIntlDate.order);
+  PartOrder at = partOrder(intlDate().order);
   parts[at.year] = year;
   parts[at.month] = std::string(s.substr(4, 2));
   parts[at.day] = std::string(s.substr(6, 2));
-  return parts[0] + gIntlDate.separator + parts[1] + gIntlDate.separator + parts[2];
+  return parts[0] + intlDate().separator + parts[1] + intlDate().separator + parts[2];
 }
 
 std::string displayToDate(std::string_view text) {
@@ -63,13 +63,13 @@ std::string displayToDate(std::string_view text) {
   int count = 0;
   size_t start = 0;
   for (size_t i = 0; i <= s.size(); ++i) {
-    if (i < s.size() && s[i] != '/' && s[i] != '-' && s[i] != gIntlDate.separator) continue;
+    if (i < s.size() && s[i] != '/' && s[i] != '-' && s[i] != intlDate().separator) continue;
     if (count == 3) return kUnparsed;
     parts[count++] = std::string(s.substr(start, i - start));
     start = i + 1;
   }
   if (count != 3) return kUnparsed;
-  PartOrder at = partOrder(gIntlDate.order);
+  PartOrder at = partOrder(intlDate().order);
   for (int i = 0; i < 3; ++i) {
     if (!allDigits(parts[i])) return kUnparsed;
     bool fourDigitYear = i == at.year && parts[i].size() == 4;

@@ -1,19 +1,16 @@
 #include "db_context.h"
+#include "database_state.h"
 
 namespace kvdbmn {
 
 
 
-namespace {
-DBCONTEXT gContext;
-PageDefaults gPageDefaults;
-}  // namespace
-
-DBCONTEXT& dbContext() { return gContext; }
-PageDefaults& pageDefaults() { return gPageDefaults; }
+DBCONTEXT& dbContext() { return databaseState().context; }
+PageDefaults& pageDefaults() { return databaseState().pageDefaults; }
 
 int initContext() {
-  DBCONTEXT& c = gContext;
+  DBCONTEXT& c = dbContext();
+  const PageDefaults& page = pageDefaults();
   if (c.ready) discardContext();
   if (!poolCreate(&c.pool, 8, 8188, 8, 1)) {
     discardContext();
@@ -26,17 +23,17 @@ int initContext() {
     return 0;
   }
   c.ready = 1;
-  c.report.pageHeight = gPageDefaults.height;
-  c.report.pageWidth = gPageDefaults.width;
-  c.report.leftMargin = gPageDefaults.left;
-  c.report.topMargin = gPageDefaults.top;
-  c.report.rightMargin = gPageDefaults.right;
-  c.report.bottomMargin = gPageDefaults.bottom;
+  c.report.pageHeight = page.height;
+  c.report.pageWidth = page.width;
+  c.report.leftMargin = page.left;
+  c.report.topMargin = page.top;
+  c.report.rightMargin = page.right;
+  c.report.bottomMargin = page.bottom;
   return 1;
 }
 
 void discardContext() {
-  DBCONTEXT& c = gContext;
+  DBCONTEXT& c = dbContext();
   poolDestroy(&c.pool);
   setCurrentPool(nullptr);
   c = DBCONTEXT{};

@@ -1,15 +1,13 @@
 #include "db_document_header.h"
+#include "database_state.h"
 
 namespace kvdbmn {
 
-namespace {
-NoticeSource gNotice = nullptr;
-}
-
-void setNoticeSource(NoticeSource source) { gNotice = source; }
+void setNoticeSource(NoticeSource source) { databaseState().noticeSource = source; }
 
 std::string documentNotice() {
-  std::string notice = gNotice ? gNotice() : std::string();
+  const NoticeSource source = databaseState().noticeSource;
+  std::string notice = source ? source() : std::string();
   if (notice.size() > 63) notice.resize(63);
   return notice;
 }

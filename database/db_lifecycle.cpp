@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "database_state.h"
 #include "engine_slots.h"
 #include "file_access.h"
 #include "form_order.h"
@@ -19,11 +20,6 @@ namespace kvdbmn {
 
 namespace {
 
-bool gOpen = false;
-OpenPurpose gPurpose = OpenPurpose::use;
-EntryWindowHooks gHooks;
-SuspendedDatabase gSuspended;
-
 void setDirectoryAndName(DBCONTEXT* c, const std::string& path) {
   std::string directory, base;
   splitDatabasePath(path, directory, base);
@@ -33,8 +29,14 @@ void setDirectoryAndName(DBCONTEXT* c, const std::string& path) {
   base.copy(c->baseName, sizeof c->baseName - 1);
 }
 
-bool entryWindowShown() { return gHooks.shown && gHooks.shown(); }
-bool saveEntryRecord() { return !gHooks.saveRecord || gHooks.saveRecord(); }
+bool entryWindowShown() {
+  const EntryWindowHooks& hooks = databaseState().entryWindow;
+  return hooks.shown && hooks.shown();
+}
+bool saveEntryRecord() {
+  const EntryWindowHooks& hooks = databaseState().entryWindow;
+  return !hooks.saveRecord || hooks.saveRecord();
+}
 
 // The table's description replaces the definition's field table; the form must agree
 // with it field for field.
@@ -200,12 +202,12 @@ bool rewriteFixedPart(DBCONTEXT* c) {
 
 void closeDatabaseFiles(DBCONTEXT* c) { closeFiles(c); }
 
-bool saveReportList(DBCONTEXT* c) { return c->table && gPurpose != OpenPurpose::look && rewriteFixedPart(c); }
+bool saveReportList(DBCONTEXT* c) { return c->table && databaseState().purpose != OpenPurpose::look && rewriteFixedPart(c); }
 
-bool& databaseOpen() { return gOpen; }
-OpenPurpose openPurpose() { return gPurpose; }
-EntryWindowHooks& entryWindowHooks() { return gHooks; }
-SuspendedDatabase& suspendedDatabase() { return gSuspended; }
+bool& databaseOpen() { return databaseState().open; }
+OpenPurpose openPurpose() { return databaseState().purpose; }
+EntryWindowHooks& entryWindowHooks() { return databaseState().entryWindow; }
+SuspendedDatabase& suspendedDatabase() { return databaseState().suspended; }
 
 std::string databaseFile(const DBCONTEXT* c, const char* extension) {
   return std::string(c->directory) + c->baseName + extension;
@@ -333,7 +335,7 @@ int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
     c->indexes = 0;
     c->currentIndex = 0;
   }
-  gPurpose = purpose;
+  databaseState().purpose = purpose;
   readReportDef(c, &c->report, c->currentReport);
   buildFormOrder(c);
   firstRecord(c);
@@ -342,7 +344,7 @@ int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
     c = &dbContext();
   }
   readListView(c);
-  gOpen = true;
+  databaseState().open = true;
   return 0;
 }
 
@@ -351,7 +353,7 @@ int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
 // again.
 int closeDatabase(DBCONTEXT* c) {
   if (!c->table) return 1;
-  if (gPurpose != OpenPurpose::look) {
+  if (databaseState().purpose != OpenPurpose::look) {
     if (!flushFiles(c)) {
       moduleMessage(kStringCannotWrite);
       return 0;
@@ -359,28 +361,28 @@ int closeDatabase(DBCONTEXT* c) {
     if (!rewriteFixedPart(c)) return 0;
   }
   bool closed = closeFiles(c);
-  gPurpose = OpenPurpose::use;
+  databaseState().purpose = OpenPurpose::use;
   if (!closed) moduleMessage(kStringCannotWrite);
   return 1;
 }
 
 int suspendDatabase(const std::string& path, bool always) {
   DBCONTEXT& c = dbContext();
-  if (!gOpen || !c.table || (!entryWindowShown() && !always)) return 1;
+  if (!databaseState().open || !c.table || (!entryWindowShown() && !always)) return 1;
   std::string directory, base;
   splitDatabasePath(path, directory, base);
   if (always || strncasecmp(base.c_str(), c.baseName, sizeof c.baseName) == 0) {
     if (!saveEntryRecord()) return 0;
-    gSuspended = {c.directory, c.baseName, c.currentRecord, c.currentIndex};
+    databaseState().suspended = {c.directory, c.baseName, c.currentRecord, c.currentIndex};
     return closeDatabase(&c);
   }
-  gSuspended.baseName.clear();
+  databaseState().suspended.baseName.clear();
   return 1;
 }
 
 void resumeDatabase(bool always) {
-  if (gOpen && (entryWindowShown() || always) && !gSuspended.baseName.empty()) {
-    SuspendedDatabase s = gSuspended;
+  if (databaseState().open && (entryWindowShown() || always) && !databaseState().suspended.baseName.empty()) {
+    SuspendedDatabase s = databaseState().suspended;
     if (initContext() && openDatabase(&dbContext(), s.directory + s.baseName + ".KDF") == 0) {
       DBCONTEXT& c = dbContext();
       setCurrentIndex(&c, s.currentIndex);
@@ -388,7 +390,7 @@ void resumeDatabase(bool always) {
       gotoRecord(&c, s.currentRecord, &removed);
     }
   }
-  gSuspended.baseName.clear();
+  databaseState().suspended.baseName.clear();
 }
 
 }  // namespace kvdbmn

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "database_state.h"
 #include "date_display.h"
 #include "engine_slots.h"
 #include "index_table.h"
@@ -15,8 +16,6 @@
 namespace kvdbmn {
 
 namespace {
-
-bool gResetIndex = false;
 
 bool qualifies(int kind, uint8_t removed) {
   return (kind == kActiveRecords && !removed) || (kind == kRemovedRecords && removed);
@@ -166,7 +165,7 @@ int rangeByKey(DBCONTEXT* c, INDEXDESC* d, const char* text, int kind, int* foun
 
 }  // namespace
 
-bool& findResetIndex() { return gResetIndex; }
+bool& findResetIndex() { return databaseState().findResetsIndex; }
 
 std::string fieldText(DBCONTEXT* c, const FIELDOBJ* field) {
   const DBFIELDDEF* def = fieldDef(field->fieldNumber);
@@ -191,7 +190,7 @@ int findRecord(DBCONTEXT* c, const FIELDOBJ* field, const char* text, int kind, 
   if (field->typeCode == kDate && !wildcard && !isStoredDate(pattern)) pattern = displayToDate(pattern);
   bool fromStart = flags & kFromStart;
 
-  if (gResetIndex)
+  if (findResetIndex())
     for (int i = 1; i <= c->indexes; ++i)
       if (indexDesc(i)->fieldNumber == field->fieldNumber) setCurrentIndex(c, i);
   INDEXDESC* d = c->currentIndex ? indexDesc(c->currentIndex) : nullptr;

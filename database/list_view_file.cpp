@@ -4,6 +4,7 @@
 
 #include <w16/byte_io.h>
 
+#include "database_state.h"
 #include "db_document_header.h"
 #include "file_access.h"
 #include "rebuild.h"
@@ -11,9 +12,6 @@
 namespace kvdbmn {
 
 namespace {
-
-int16_t gListOrder[kListOrderEntries] = {-1};
-uint8_t gCriteria[kListCriteriaBytes] = {};
 
 constexpr size_t kSortFieldsAt = 206;
 constexpr size_t kDirectionsAt = 209;
@@ -35,7 +33,7 @@ FIELDOBJ* fieldAtFormPosition(int position) {
 bool orderFitsTheForm() {
   int fields = formFieldCount();
   for (int i = 0; i < kListOrderEntries; ++i) {
-    int16_t e = gListOrder[i];
+    int16_t e = listOrder()[i];
     if (e == -1) return true;
     if (i == kMaxListColumns || e < 0 || e >= fields || fieldAtFormPosition(e)->typeCode == kMemo) return false;
   }
@@ -44,27 +42,27 @@ bool orderFitsTheForm() {
 
 }  // namespace
 
-int16_t* listOrder() { return gListOrder; }
-uint8_t* listViewCriteria() { return gCriteria; }
+int16_t* listOrder() { return databaseState().listOrder; }
+uint8_t* listViewCriteria() { return databaseState().listCriteria; }
 
 void resetListOrder() {
-  std::memset(gListOrder, 0, sizeof gListOrder);
-  gListOrder[0] = -1;
+  std::memset(listOrder(), 0, sizeof databaseState().listOrder);
+  listOrder()[0] = -1;
 }
 
 void resetListViewCriteria() {
-  std::memset(gCriteria, 0, sizeof gCriteria);
-  std::memset(gCriteria + kSortFieldsAt, 0xFF, 3);
-  gCriteria[kDirectionsAt] = 7;
+  std::memset(listViewCriteria(), 0, sizeof databaseState().listCriteria);
+  std::memset(listViewCriteria() + kSortFieldsAt, 0xFF, 3);
+  listViewCriteria()[kDirectionsAt] = 7;
 }
 
 void buildListOrder() {
-  if (gListOrder[0] != -1) return;
+  if (listOrder()[0] != -1) return;
   int n = 0;
   int position = 0;
   for (FIELDOBJ* o = firstFieldObject(); o && n < kMaxListColumns; o = nextFieldObject(o), ++position)
-    if (o->typeCode != kMemo) gListOrder[n++] = int16_t(position);
-  gListOrder[n] = -1;
+    if (o->typeCode != kMemo) listOrder()[n++] = int16_t(position);
+  listOrder()[n] = -1;
 }
 
 bool parseListView(std::span<const uint8_t> bytes) {
@@ -72,8 +70,8 @@ bool parseListView(std::span<const uint8_t> bytes) {
   resetListOrder();
   if (bytes.size() < kListViewFileBytes || !hasTypeName(bytes, kListViewTypeName)) return false;
   w16::ByteReader r{bytes, kDocumentHeaderBytes};
-  r.copy(gCriteria, kListCriteriaBytes);
-  for (int16_t& e : gListOrder) e = r.i16();
+  r.copy(listViewCriteria(), kListCriteriaBytes);
+  for (int16_t& e : databaseState().listOrder) e = r.i16();
   // Columns that the form no longer has go back to the default columns.
   if (!orderFitsTheForm()) resetListOrder();
   return r.ok;
@@ -82,8 +80,8 @@ bool parseListView(std::span<const uint8_t> bytes) {
 std::vector<uint8_t> listViewBytes() {
   w16::ByteWriter w;
   writeDocumentHeader(w, kListViewTypeName);
-  w.raw(gCriteria, kListCriteriaBytes);
-  for (int16_t e : gListOrder) w.i16(e);
+  w.raw(listViewCriteria(), kListCriteriaBytes);
+  for (int16_t e : databaseState().listOrder) w.i16(e);
   return std::move(w.bytes);
 }
 

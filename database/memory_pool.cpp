@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "database_state.h"
+
 namespace kvdbmn {
 
 namespace {
-
-MEMPOOL* gCurrentPool = nullptr;
 
 uint16_t chunkSize(const PoolBlock& b, uint32_t at) {
   return uint16_t(b.bytes[at] | b.bytes[at + 1] << 8);
@@ -131,8 +131,8 @@ MEMHANDLE allocIn(PoolBlock& b, uint32_t need) {
 
 }  // namespace
 
-MEMPOOL* currentPool() { return gCurrentPool; }
-void setCurrentPool(MEMPOOL* pool) { gCurrentPool = pool; }
+MEMPOOL* currentPool() { return databaseState().currentPool; }
+void setCurrentPool(MEMPOOL* pool) { databaseState().currentPool = pool; }
 
 int poolCreate(MEMPOOL* pool, uint8_t blockLimit, uint16_t granularity, uint16_t minimum,
                uint8_t makeCurrent) {
@@ -148,7 +148,7 @@ int poolCreate(MEMPOOL* pool, uint8_t blockLimit, uint16_t granularity, uint16_t
   pool->granularity = granularity;
   pool->minimum = minimum;
   bool added = addBlock(*pool, minimum) != nullptr;
-  if (makeCurrent) gCurrentPool = added ? pool : nullptr;
+  if (makeCurrent) databaseState().currentPool = added ? pool : nullptr;
   else poolUnlock(pool);
   return added ? 1 : 0;
 }
@@ -220,14 +220,14 @@ int poolUnlock(MEMPOOL* pool) {
 
 void poolDestroy(MEMPOOL* pool) {
   if (!pool) return;
-  if (gCurrentPool == pool) gCurrentPool = nullptr;
+  if (databaseState().currentPool == pool) databaseState().currentPool = nullptr;
   size_t byteLimit = pool->byteLimit;
   *pool = MEMPOOL{};
   pool->byteLimit = byteLimit;
 }
 
 void* poolPointer(MEMHANDLE handle) {
-  MEMPOOL* pool = gCurrentPool;
+  MEMPOOL* pool = databaseState().currentPool;
   if (!pool || handle == 0) return nullptr;
   uint32_t number = handle >> 16;
   uint32_t at = handle & 0xFFFF;

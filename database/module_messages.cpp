@@ -1,4 +1,5 @@
 #include "module_messages.h"
+#include "database_state.h"
 
 namespace kvdbmn {
 
@@ -23,8 +24,6 @@ constexpr StringEntry kStrings[] = {
     {kStringIndexRebuilt, "The index file %s was missing or damaged.\nIt has been made again from the database."},
 };
 
-std::vector<ModuleMessage> gMessages;
-
 }  // namespace
 
 std::string moduleString(int id) {
@@ -34,12 +33,12 @@ std::string moduleString(int id) {
 }
 
 void moduleMessage(int id, const std::string& text) {
-  gMessages.push_back({id, text.empty() ? moduleString(id) : text});
+  databaseState().messages.push_back({id, text.empty() ? moduleString(id) : text});
 }
 
 std::vector<ModuleMessage> takeModuleMessages() {
   std::vector<ModuleMessage> taken;
-  taken.swap(gMessages);
+  taken.swap(databaseState().messages);
   return taken;
 }
 

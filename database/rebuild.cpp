@@ -4,6 +4,7 @@
 
 #include <w16/byte_io.h>
 
+#include "database_state.h"
 #include "db_lifecycle.h"
 #include "file_access.h"
 #include "kdf_file.h"
@@ -13,17 +14,10 @@ namespace kvdbmn {
 
 namespace {
 
-// Which backups the running rebuild made.
-struct Backups {
-  bool active = false;
-  bool memo = false;
-  int indexes = 0;
-};
-Backups gBackups;
-bool gStaging = false;
-RebuildStepHook gStepHook = nullptr;
-
-bool failsAt(RebuildStep step) { return gStepHook && gStepHook(step); }
+bool failsAt(RebuildStep step) {
+  const RebuildStepHook hook = rebuildStepHook();
+  return hook && hook(step);
+}
 
 std::string file(const std::string& directory, const std::string& base, const char* extension) {
   return directory + base + extension;
@@ -77,11 +71,11 @@ bool undoUncommitted(const std::string& d, const std::string& b, bool oldMemo, i
 
 }  // namespace
 
-bool rebuildStaging() { return gStaging; }
-RebuildStepHook& rebuildStepHook() { return gStepHook; }
+bool rebuildStaging() { return databaseState().staging; }
+RebuildStepHook& rebuildStepHook() { return databaseState().rebuildStepHook; }
 
 std::string stagedPath(const std::string& finalPath) {
-  if (!gStaging) return finalPath;
+  if (!rebuildStaging()) return finalPath;
   size_t dot = finalPath.find_last_of('.');
   std::string extension = finalPath.substr(dot);
   if (extension == ".LV0") return finalPath.substr(0, dot) + ".~LV";
@@ -106,7 +100,7 @@ void recoverInterruptedRebuild(const std::string& d, const std::string& b) {
 int beginRebuild(DBCONTEXT* c) {
   if (!closeDatabase(c)) return 1;
   std::string d = c->directory, b = c->baseName;
-  Backups made;
+  RebuildBackups made;
   made.active = true;
   // Each rename is checked; the first that fails puts the earlier ones back.
   bool ok = !failsAt(RebuildStep::renameDefinition) && renameFile(file(d, b, ".KDF"), file(d, b, ".~DF"));
@@ -125,7 +119,7 @@ int beginRebuild(DBCONTEXT* c) {
     openDatabase(&dbContext(), file(d, b, ".KDF"), OpenPurpose::rebuild);
     return 1;
   }
-  gBackups = made;
+  databaseState().backups = made;
   c->total = c->active = c->currentRecord = c->lastRemoved = 0;
   return 0;
 }
@@ -134,15 +128,16 @@ int restoreBackups(DBCONTEXT* c, bool deleteNewFiles) {
   std::string d = c->directory, b = c->baseName;
   // The new files are thrown away: nothing of them is written back.
   if (deleteNewFiles) closeDatabaseFiles(c);
-  undoUncommitted(d, b, gBackups.memo, gBackups.indexes);
-  gBackups = Backups{};
+  RebuildBackups& backups = databaseState().backups;
+  undoUncommitted(d, b, backups.memo, backups.indexes);
+  backups = RebuildBackups{};
   initContext();
   openDatabase(&dbContext(), file(d, b, ".KDF"), OpenPurpose::rebuild);
   return 1;
 }
 
 int endRebuild(HWND owner, DBCONTEXT* c, int mode) {
-  if (!gBackups.active) return 0;
+  if (!databaseState().backups.active) return 0;
   std::string d = c->directory, b = c->baseName;
   if (mode == 0) {
     restoreBackups(c, false);
@@ -150,7 +145,7 @@ int endRebuild(HWND owner, DBCONTEXT* c, int mode) {
   }
   std::string definition = file(d, b, ".KDF");
   int status = 0;
-  gStaging = true;
+  databaseState().staging = true;
   if (failsAt(RebuildStep::createDefinition) || createDatabase(c, definition) != 0) {
     status = 21;
   } else if (!initContext() || failsAt(RebuildStep::openNew) ||
@@ -162,7 +157,7 @@ int endRebuild(HWND owner, DBCONTEXT* c, int mode) {
   } else if (failsAt(RebuildStep::commit) || !closeDatabase(&dbContext())) {
     status = 22;
   }
-  gStaging = false;
+  databaseState().staging = false;
   c = &dbContext();
   if (status != 0) {
     restoreBackups(c, true);
@@ -175,7 +170,7 @@ int endRebuild(HWND owner, DBCONTEXT* c, int mode) {
   }
   failsAt(RebuildStep::committed);
   finishCommitted(d, b);
-  gBackups = Backups{};
+  databaseState().backups = RebuildBackups{};
   initContext();
   return openDatabase(&dbContext(), definition, OpenPurpose::rebuild) == 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 #include <string>
 
+#include "database_state.h"
 #include "date_display.h"
 #include "engine_slots.h"
 #include "index_table.h"
@@ -12,49 +13,30 @@ namespace kvdbmn {
 
 namespace {
 
-EngineSlots gSlots;
-
-// A memo text that filled the engine's buffer may be longer in the file; it is kept by
-// its block until the user changes it, so that it is never written back cut.
-struct CutMemo {
-  int16_t field = -1;
-  char block[10] = {};
-  std::string text;
-};
-CutMemo gCutMemo;
-
 constexpr int kMemoFieldBytes = 10;
-
-// The record each open index is known to stand on, so that stepping through many equal
-// keys does not search its way back to the current record at every step. Any change of
-// keys forgets it.
-struct IndexPosition {
-  LPVOID index = nullptr;
-  uint32_t record = 0;
-};
-IndexPosition gPositions[kMaxIndexes];
 
 void notePosition(const INDEXDESC* d, uint32_t record) {
   IndexPosition* free = nullptr;
-  for (IndexPosition& p : gPositions) {
+  IndexPosition (&positions)[kMaxIndexes] = databaseState().positions;
+  for (IndexPosition& p : positions) {
     if (p.index == d->index) {
       p.record = record;
       return;
     }
     if (!p.index && !free) free = &p;
   }
-  if (!free) free = &gPositions[0];
+  if (!free) free = &positions[0];
   *free = {d->index, record};
 }
 
 uint32_t knownPosition(const INDEXDESC* d) {
-  for (const IndexPosition& p : gPositions)
+  for (const IndexPosition& p : databaseState().positions)
     if (p.index == d->index) return p.record;
   return 0;
 }
 
 void forgetPositions() {
-  for (IndexPosition& p : gPositions) p = IndexPosition{};
+  for (IndexPosition& p : databaseState().positions) p = IndexPosition{};
 }
 
 INDEXDESC* currentIndexDesc(DBCONTEXT* c) {
@@ -135,7 +117,7 @@ bool walkIndex(DBCONTEXT* c, INDEXDESC* d, bool forward, bool wantRemoved) {
 
 }  // namespace
 
-EngineSlots& engineSlots() { return gSlots; }
+EngineSlots& engineSlots() { return databaseState().slots; }
 void forgetIndexPositions() { forgetPositions(); }
 
 char* recordBuffer(DBCONTEXT* c) { return poolObject<char>(c->recordBuffer); }
@@ -321,9 +303,8 @@ int removeKeys(DBCONTEXT* c, uint32_t n) {
 
 namespace {
 
-// The first record whose keys wait for it to reach the disk (0: none). A record is keyed
-// only once the table holds it on disk, so an index never names a record the file lacks.
-uint32_t gUnkeyedFrom = 0;
+// A record is keyed only once the table holds it on disk, so an index never names a
+// record the file lacks; the state's unkeyedFrom is the first record that waits (0 none).
 
 int addKeysOf(DBCONTEXT* c, const char* record, uint32_t n) {
   forgetPositions();
@@ -344,19 +325,20 @@ int addKeys(DBCONTEXT* c, uint32_t n) { return addKeysOf(c, recordBuffer(c), n);
 int flushTable(DBCONTEXT* c) {
   if (!c->table || _DBFLUSH(c->table, tableSlots()) != DB_OK) return DB_WRITEERR;
   int status = 0;
-  if (gUnkeyedFrom) {
+  uint32_t& unkeyedFrom = databaseState().unkeyedFrom;
+  if (unkeyedFrom) {
     std::vector<char> record(c->recordLength + 1);
-    for (uint32_t n = gUnkeyedFrom; n <= c->total; ++n) {
+    for (uint32_t n = unkeyedFrom; n <= c->total; ++n) {
       uint8_t removed = 0;
       if (!readRecordInto(c, n, record.data(), &removed) || addKeysOf(c, record.data(), n) != 0)
         status = kKeyFailed;
     }
-    gUnkeyedFrom = 0;
+    unkeyedFrom = 0;
   }
   return status;
 }
 
-void forgetUnkeyedRecords() { gUnkeyedFrom = 0; }
+void forgetUnkeyedRecords() { databaseState().unkeyedFrom = 0; }
 
 // A record counts as saved only once it is in the file: each write is flushed at once.
 // An append that cannot be flushed stays in the engine, counted and unkeyed, and the
@@ -365,8 +347,9 @@ void forgetUnkeyedRecords() { gUnkeyedFrom = 0; }
 int writeRecord(DBCONTEXT* c, int append) {
   if (!c->table) return DB_FAIL;
   char* buffer = recordBuffer(c);
+  uint32_t& unkeyedFrom = databaseState().unkeyedFrom;
   if (append) {
-    if (gUnkeyedFrom && gUnkeyedFrom == c->total) {
+    if (unkeyedFrom && unkeyedFrom == c->total) {
       uint32_t n = c->total;
       if (WORD st = _DBUPDR(c->table, n, buffer, tableSlots())) return st;
       keepAsCurrent(c, n);
@@ -377,11 +360,11 @@ int writeRecord(DBCONTEXT* c, int append) {
     c->total = n;
     ++c->active;
     keepAsCurrent(c, n);
-    if (!gUnkeyedFrom) gUnkeyedFrom = n;
+    if (!unkeyedFrom) unkeyedFrom = n;
     return flushTable(c);
   }
   uint32_t n = c->currentRecord;
-  const bool keyed = !gUnkeyedFrom || n < gUnkeyedFrom;
+  const bool keyed = !unkeyedFrom || n < unkeyedFrom;
   if (WORD st = _DBUPDR(c->table, n, buffer, tableSlots())) return st;
   if (int st = flushTable(c); st == DB_WRITEERR) {
     _DBUPDR(c->table, n, recordCopy(c), tableSlots());
@@ -443,12 +426,13 @@ int readMemo(DBCONTEXT* c, const FIELDOBJ* field) {
   std::memset(memo, 0, kMemoBufferBytes);
   const char* reference = recordBuffer(c) + field->recordOffset;
   WORD st = _DBGETM(c->memo, reference, memo, memoSlots());
+  CutMemo& cut = databaseState().cutMemo;
   if (st == DB_OK && strnlen(memo, kMemoBufferBytes) == kMemoBufferBytes - 1) {
-    gCutMemo.field = field->fieldNumber;
-    std::memcpy(gCutMemo.block, reference, kMemoFieldBytes);
-    gCutMemo.text.assign(memo, kMemoBufferBytes - 1);
-  } else if (gCutMemo.field == field->fieldNumber) {
-    gCutMemo.field = -1;
+    cut.field = field->fieldNumber;
+    std::memcpy(cut.block, reference, kMemoFieldBytes);
+    cut.text.assign(memo, kMemoBufferBytes - 1);
+  } else if (cut.field == field->fieldNumber) {
+    cut.field = -1;
   }
   return st;
 }
@@ -457,8 +441,9 @@ int writeMemo(DBCONTEXT* c, const FIELDOBJ* field) {
   char* memo = memoBuffer(c);
   if (!field || !memo || !c->memo) return DB_FAIL;
   char* reference = recordBuffer(c) + field->recordOffset;
-  if (gCutMemo.field == field->fieldNumber && std::memcmp(gCutMemo.block, reference, kMemoFieldBytes) == 0 &&
-      gCutMemo.text == std::string_view(memo, strnlen(memo, kMemoBufferBytes)))
+  const CutMemo& cut = databaseState().cutMemo;
+  if (cut.field == field->fieldNumber && std::memcmp(cut.block, reference, kMemoFieldBytes) == 0 &&
+      cut.text == std::string_view(memo, strnlen(memo, kMemoBufferBytes)))
     return DB_OK;  // unchanged: the whole text stays where it is
   char newReference[kMemoFieldBytes + 1] = {};
   WORD st = _DBPUTM(c->memo, memo, newReference, memoSlots());

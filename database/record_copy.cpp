@@ -8,6 +8,7 @@
 
 #include <w16/kernel.h>
 
+#include "database_state.h"
 #include "date_display.h"
 #include "engine_slots.h"
 #include "field_tokens.h"
@@ -23,8 +24,6 @@
 namespace kvdbmn {
 
 namespace {
-
-MergeHooks gHooks;
 
 int typeCodeOf(char letter) {
   const char* at = std::strchr(kTypeLetters, std::toupper(static_cast<unsigned char>(letter)));
@@ -109,7 +108,7 @@ void renumberReferences(DBCONTEXT* c, const uint8_t* fieldMap, int oldFields, co
 
 }  // namespace
 
-MergeHooks& mergeHooks() { return gHooks; }
+MergeHooks& mergeHooks() { return databaseState().mergeHooks; }
 
 int matchFields(const DBFIELDDEF* source, const DBFIELDDEF* target, int sourceCount, int targetCount,
                 bool* memoFlag, FieldMatch* matches, uint8_t* fieldMap) {
@@ -131,9 +130,9 @@ int matchFields(const DBFIELDDEF* source, const DBFIELDDEF* target, int sourceCo
         break;
       }
   }
-  for (int i = 0; i < sourceCount && filled < targetCount && gHooks.askFieldMatch; ++i) {
+  for (int i = 0; i < sourceCount && filled < targetCount && mergeHooks().askFieldMatch; ++i) {
     if (fieldMap[i] != 0xFF) continue;
-    int j = gHooks.askFieldMatch(target, targetCount, source[i].name);
+    int j = mergeHooks().askFieldMatch(target, targetCount, source[i].name);
     if (j >= 0 && j < targetCount && matches[j].sourceField < 0) fill(j, i);
   }
   *memoFlag = false;
@@ -242,8 +241,8 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode, boo
   if (filled > 0) {
     int keptIndex = c->currentIndex;
     int mergeKey = 0;
-    if (mode == kCopyMerge && gHooks.chooseMergeKey) {
-      mergeKey = gHooks.chooseMergeKey();
+    if (mode == kCopyMerge && mergeHooks().chooseMergeKey) {
+      mergeKey = mergeHooks().chooseMergeKey();
       if (mergeKey < 0) return 0;
     }
     const INDEXDESC* keyDesc = mergeKey > 0 ? indexDesc(mergeKey) : nullptr;

@@ -1,17 +1,17 @@
 // Text objects of the form and of reports.
 #include <cstring>
 
+#include "database_state.h"
 #include "db_context.h"
 #include "object_list.h"
 
 namespace kvdbmn {
 
 namespace {
-int16_t gFooterTexts = 0;
 ListHead textHead(MEMHANDLE head) { return {head, 0}; }
 }  // namespace
 
-int16_t& footerTextCount() { return gFooterTexts; }
+int16_t& footerTextCount() { return databaseState().footerTexts; }
 
 std::string_view textOf(const TEXTOBJ* object) {
   if (!object) return {};
@@ -44,7 +44,7 @@ int addTextObject(MEMHANDLE head, int16_t* counter, std::string_view text, const
   o->footer = footer;
   insertInOrder<TEXTOBJ>(textHead(head), h);
   if (counter) ++*counter;
-  if (footer) ++gFooterTexts;
+  if (footer) ++footerTextCount();
   return 0;
 }
 
@@ -70,7 +70,7 @@ int deleteTextObject(MEMHANDLE head, int16_t* counter, TEXTOBJ* object) {
   if (!h) return 0;
   unlinkFromList<TEXTOBJ>(textHead(head), h);
   if (counter) --*counter;
-  if (object->footer) --gFooterTexts;
+  if (object->footer) --footerTextCount();
   poolFree(currentPool(), object->text);
   poolFree(currentPool(), h);
   return 1;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "database_state.h"
 #include "date_display.h"
 #include "formula.h"
 #include "formula_strings.h"
@@ -26,7 +27,6 @@ constexpr size_t kMaxNumberLength = 19;
 // Far deeper nesting than real formulas use; it bounds the recursion for any text.
 constexpr int kMaxDepth = 200;
 
-int gReason = 0;
 
 bool startsWithNoCase(const char* text, std::string_view word) {
   for (size_t i = 0; i < word.size(); ++i) {
@@ -64,14 +64,14 @@ class Compiler {
   int depth_ = 0;
 
   int fail(int reason) {
-    gReason = reason;
+    databaseState().compileReason = reason;
     return kFailed;
   }
 
   // Room is always kept for the end code.
   bool emit(const void* bytes, size_t n) {
     if (out_ + n >= code_.size()) {
-      gReason = kReasonTooLong;
+      databaseState().compileReason = kReasonTooLong;
       return false;
     }
     std::memcpy(code_.data() + out_, bytes, n);
@@ -414,19 +414,19 @@ class Compiler {
 }  // namespace
 
 int compileFormula(const char* tokenised, std::span<uint8_t> code) {
-  gReason = 0;
+  databaseState().compileReason = 0;
   if (code.empty()) {
-    gReason = kReasonTooLong;
+    databaseState().compileReason = kReasonTooLong;
     return -1;
   }
   code[0] = kOpEnd;
   if (!tokenised) {
-    gReason = kReasonOperand;
+    databaseState().compileReason = kReasonOperand;
     return -1;
   }
   return Compiler(tokenised, code).run();
 }
 
-int lastCompileReason() { return gReason; }
+int lastCompileReason() { return databaseState().compileReason; }
 
 }  // namespace kvdbmn

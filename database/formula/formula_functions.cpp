@@ -5,6 +5,7 @@
 
 #include <w16/kernel.h>
 
+#include "database_state.h"
 #include "formula_strings.h"
 #include "value_stack.h"
 #include "wildcard.h"
@@ -17,11 +18,11 @@ namespace {
 constexpr double kFormulaPi = 3.141592654;
 
 // The pseudo-random generator: the same sequence from every start of the module.
-uint32_t gRandState = 1;
 
 double nextRandom() {
-  gRandState = gRandState * 214013u + 2531011u;
-  return double((gRandState >> 16) & 0x7FFF) * (1.0 / 32768.0);
+  uint32_t& state = databaseState().randomState;
+  state = state * 214013u + 2531011u;
+  return double((state >> 16) & 0x7FFF) * (1.0 / 32768.0);
 }
 
 // The serial days that name a date of the calendar's years 1 to 9999.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "database_state.h"
 #include "formula.h"
 #include "formula_strings.h"
 #include "kdf_file.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int kAnswerYes = 6;  // IDYES
 constexpr int kAnswerNo = 7;   // IDNO
 
-SaveAnywayQuestion gQuestion = nullptr;
 
 // The words of the formula language that stand without an opening parenthesis.
 constexpr std::string_view kLanguageWords[] = {kAndWord, kOrWord, "not", "pi", "rand"};
@@ -60,7 +60,7 @@ std::vector<std::string> unknownWords(const char* text) {
 
 }  // namespace
 
-SaveAnywayQuestion& saveAnywayQuestion() { return gQuestion; }
+SaveAnywayQuestion& saveAnywayQuestion() { return databaseState().saveAnywayQuestion; }
 
 int checkQualifiers() {
   recomputeRecordOffsets();
@@ -79,7 +79,7 @@ int checkQualifiers() {
     failed = true;
   }
   if (!failed) return 1;
-  int answer = gQuestion ? gQuestion(std::string(kSaveAnyway).c_str()) : 0;
+  int answer = saveAnywayQuestion() ? saveAnywayQuestion()(std::string(kSaveAnyway).c_str()) : 0;
   return answer == kAnswerYes ? 1 : answer == kAnswerNo ? 0 : -1;
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "database_state.h"
 #include "db_lifecycle.h"
 #include "find_record.h"
 #include "form_order.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr UINT kDefineModeText = 349;
 constexpr UINT kAlterModeText = 350;
 constexpr UINT kMergeCriteriaTitle = 118;
-bool gWasOpen = false;
 
 // The designs of Define, Alter and report modes live only in memory: suspending the
 // database would lose them.
@@ -42,10 +42,10 @@ bool modeAllowsCriteria() {
 bool openForCriteria(const char* path) {
   if (!modeAllowsCriteria()) return false;
   if (suspendDatabase(path, true) == 0) return false;
-  gWasOpen = databaseOpen();
+  databaseState().openBeforeCriteria = databaseOpen();
   DBCONTEXT& c = dbContext();
   if (!initContext() || openDatabase(&c, path, OpenPurpose::look) != 0) {
-    databaseOpen() = gWasOpen;
+    databaseOpen() = databaseState().openBeforeCriteria;
     resumeDatabase(true);
     return false;
   }
@@ -55,7 +55,7 @@ bool openForCriteria(const char* path) {
 
 void closeForCriteria() {
   closeDatabase(&dbContext());
-  databaseOpen() = gWasOpen;
+  databaseOpen() = databaseState().openBeforeCriteria;
   resumeDatabase(true);
   buildFormOrder(&dbContext());
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database_state.h"
 #include "date_display.h"
 #include "find_record.h"
 #include "formula.h"
@@ -180,10 +181,6 @@ int compareEntries(const std::vector<SortKey>& keys, const SortEntry& a, const S
   return 0;
 }
 
-HGLOBAL gListHandle = 0;
-uint32_t gListEntries = 0;
-uint32_t* gList = nullptr;
-
 }  // namespace
 
 SelectionRange readSelectionRange(std::span<const uint8_t, kSelectionBlockBytes> block) {
@@ -246,26 +243,27 @@ void sortRecordList(DBCONTEXT* c, std::span<uint32_t> list, const uint8_t sort[3
 
 uint32_t* allocRecordList(DBCONTEXT* c) {
   freeRecordList();
-  uint32_t entries = c->total + 1;
-  gListHandle = GlobalAlloc(GHND, DWORD(entries) * sizeof(uint32_t));
-  if (!gListHandle) return nullptr;
-  gListEntries = entries;
-  gList = static_cast<uint32_t*>(GlobalLock(gListHandle));
-  return gList;
+  RecordList& list = databaseState().recordList;
+  const uint32_t entries = c->total + 1;
+  list.handle = GlobalAlloc(GHND, DWORD(entries) * sizeof(uint32_t));
+  if (!list.handle) return nullptr;
+  list.entries = entries;
+  list.numbers = static_cast<uint32_t*>(GlobalLock(list.handle));
+  return list.numbers;
 }
 
 void freeRecordList() {
-  if (!gListHandle) return;
-  GlobalUnlock(gListHandle);
-  GlobalFree(gListHandle);
-  gListHandle = 0;
-  gListEntries = 0;
-  gList = nullptr;
+  RecordList& list = databaseState().recordList;
+  if (!list.handle) return;
+  GlobalUnlock(list.handle);
+  GlobalFree(list.handle);
+  list = RecordList{};
 }
 
 std::span<uint32_t> moduleRecordList() {
-  if (!gListHandle) return {};
-  return {gList, gListEntries};
+  const RecordList& list = databaseState().recordList;
+  if (!list.handle) return {};
+  return {list.numbers, list.entries};
 }
 
 }  // namespace kvdbmn
