@@ -2,7 +2,8 @@
 //
 // A mouse event is turned into a message when the pump reaches it: the window under the
 // cursor is found by WM_NCHITTEST (or is the capture), it gets WM_SETCURSOR, a press in an
-// inactive window asks WM_MOUSEACTIVATE first, and presses close enough in time and place
+// inactive window (or in an MDI document that is not the active one) asks WM_MOUSEACTIVATE
+// first, and presses close enough in time and place
 // become double clicks (in the client area only for CS_DBLCLKS classes). Keys go to the
 // focus window, or as WM_SYSKEYDOWN/UP to the active window when nothing has the focus.
 //
@@ -49,6 +50,20 @@ InputState& input() {
 }
 
 bool down(const BYTE* state, int vk) { return state[vk & 0xFF] & 0x80; }
+
+// Whether the window lies in a document window of an MDI client that is not the client's
+// active one. A press there asks WM_MOUSEACTIVATE as a press in an inactive top-level
+// window does, and DefMDIChildProc answers it by activating the document: a document that
+// hands the focus on to a control of its own never lets DefMDIChildProc see the focus come.
+bool in_inactive_document(Window* w) {
+  for (; w && (w->style & WS_CHILD); w = find_window(w->parent)) {
+    Window* parent = find_window(w->parent);
+    if (!parent || !parent->cls) return false;
+    if (parent->cls->name == "MDICLIENT")
+      return HWND(LOWORD(SendMessage(parent->hwnd, WM_MDIGETACTIVE, 0, 0))) != w->hwnd;
+  }
+  return false;
+}
 
 WPARAM mouse_keys() {
   const BYTE* a = input().async;
@@ -130,6 +145,9 @@ void cook_mouse(const RawInput& in) {
     if (top && top->hwnd != active()) {
       LRESULT r = send(target, WM_MOUSEACTIVATE, top->hwnd, MAKELPARAM(hit, msg));
       if (r != MA_NOACTIVATE && find_window(top->hwnd)) activate(top->hwnd, WA_CLICKACTIVE);
+      if (r == MA_ACTIVATEANDEAT || !find_window(target)) return;
+    } else if (top && in_inactive_document(find_window(target))) {
+      LRESULT r = send(target, WM_MOUSEACTIVATE, top->hwnd, MAKELPARAM(hit, msg));
       if (r == MA_ACTIVATEANDEAT || !find_window(target)) return;
     }
   }

@@ -556,6 +556,32 @@ TEST_F(Mdi, ChildrenOfTheLowerDocumentsStayBehindTheTopOne) {
   check("cascaded again");
 }
 
+// Documents that hand the focus on to a control of their own, as the suite's modules do,
+// still become the active document when pressed on, in the client area or on the caption.
+TEST_F(Mdi, APressInAnotherDocumentActivatesIt) {
+  HWND a = make_child("Alpha", "MdiEditDoc");
+  HWND b = make_child("Beta", "MdiEditDoc");
+  MoveWindow(a, 0, 0, 250, 200, TRUE);
+  MoveWindow(b, 260, 0, 250, 200, TRUE);
+  pump();
+  ASSERT_EQ(active_child(), b);
+  RECT r;
+  GetWindowRect(a, &r);
+  w16_host_click(r.left + 60, r.top + 100, 1);
+  pump();
+  EXPECT_EQ(active_child(), a) << "a press in its client area";
+  EXPECT_EQ(GetFocus(), GetDlgItem(a, 1));
+  GetWindowRect(b, &r);
+  w16_host_click(r.left + 60, r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2, 1);
+  pump();
+  EXPECT_EQ(active_child(), b) << "a press on its caption";
+  EXPECT_EQ(GetFocus(), GetDlgItem(b, 1));
+  // A press in the active document changes nothing.
+  w16_host_click(r.left + 60, r.top + 100, 1);
+  pump();
+  EXPECT_EQ(active_child(), b);
+}
+
 TEST_F(Mdi, AClickOnAnIconSelectsItAndDropsItsControlMenu) {
   HWND a = make_child("Alpha");
   HWND b = make_child("Beta");
