@@ -20,12 +20,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <cstring>
 #include <dirent.h>
 #include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -326,14 +328,23 @@ HandleTable<Proxy>& proxies() {
   return table;
 }
 
+// Whether the process that made a socket (its number leads the file's name) has ended.
+bool owner_ended(const std::string& path) {
+  size_t slash = path.rfind('/');
+  pid_t owner = pid_t(atol(path.c_str() + (slash == std::string::npos ? 0 : slash + 1)));
+  return owner <= 0 || (kill(owner, 0) != 0 && errno == ESRCH);
+}
+
 Fd connect_to(const std::string& path) {
   sockaddr_un addr;
   if (!make_address(path, addr)) return Fd();
   Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd) return Fd();
   if (connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    // A socket nobody listens on is left by a process that ended without tidying up.
-    if (errno == ECONNREFUSED) unlink(path.c_str());
+    // A socket nobody listens on is left by a process that ended without tidying up, or
+    // belongs to one that is starting and has bound it but not listened yet: only the
+    // first is removed, else the starting process could never be reached.
+    if (errno == ECONNREFUSED && owner_ended(path)) unlink(path.c_str());
     return Fd();
   }
   if (!peer_ok(fd.get())) return Fd();

@@ -9,6 +9,7 @@
 #include "shell/session_protocol.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
@@ -304,6 +305,35 @@ TEST(Session, NothingIsFoundWhenNoOtherProcessListens) {
   EXPECT_FALSE(post_remote(kFirstProxy, WM_CLOSE, 0, 0));
   EXPECT_FALSE(remote_is_window(kFirstProxy));
   DestroyWindow(w);
+}
+
+// A socket file that refuses connections: its process has ended without tidying up, or
+// is starting and has bound it but not listened yet. Looking for windows removes the first
+// and must leave the second, or the starting process could never be found.
+TEST(Session, ARefusingSocketIsRemovedOnlyWhenItsProcessHasEnded) {
+  std::string folder = private_session();
+  start_screen();
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  struct Case {
+    pid_t owner;
+    bool kept;
+  };
+  for (Case c : {Case{getppid(), true}, Case{ended, false}}) {
+    std::string path = folder + "/" + std::to_string(c.owner) + ".0.sock";
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, path.c_str());
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);  // bound, not listening
+    EXPECT_EQ(find_remote_window("KvNowhere", nullptr), 0);
+    EXPECT_EQ(fs::exists(path), c.kept) << "owner " << c.owner;
+    close(fd);
+    unlink(path.c_str());
+  }
 }
 
 // The other process of the test below: shows a window, hands the parent a command line
