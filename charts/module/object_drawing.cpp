@@ -107,10 +107,29 @@ extern "C" int OBJDRAW(HGLOBAL native, HDC dc, const RECT* bounds, const RECT*, 
   SetViewportExt(dc, corners[1].x - corners[0].x, corners[1].y - corners[0].y);
   SetTextAlign(dc, TA_BASELINE);
   ChartModule& m = chart_module();
-  const bool device = m.device_flag, marks = m.no_marks;
-  m.device_flag = GetDeviceCaps(dc, TECHNOLOGY) != 1;
+  const bool device = m.device_flag, marks = m.no_marks, metafile = m.metafile;
+  const int technology = GetDeviceCaps(dc, TECHNOLOGY);
+  m.device_flag = technology != DT_RASDISPLAY;
   m.no_marks = true;
+  // A container's metafile has no clipping to test and no fonts to measure: the chart is
+  // recorded as its own picture is, measured on the printer information context.
+  HDC reference = technology == DT_METAFILE ? m.printer : 0;
+  const int reference_saved = reference ? SaveDC(reference) : 0;
+  if (reference) {
+    SetMapMode(reference, MM_ANISOTROPIC);
+    SetWindowExt(reference, 1440, 1440);
+    SetViewportExt(reference, GetDeviceCaps(reference, LOGPIXELSX), GetDeviceCaps(reference, LOGPIXELSY));
+  }
+  if (technology == DT_METAFILE) {
+    m.metafile = true;
+    _UTSETMETAFILE(TRUE, reference);
+  }
   chartObjectProc(native, WM_PAINT, WPARAM(dc), 0);
+  if (technology == DT_METAFILE) {
+    m.metafile = metafile;
+    _UTSETMETAFILE(FALSE, 0);
+  }
+  if (reference) RestoreDC(reference, reference_saved);
   m.device_flag = device;
   m.no_marks = marks;
   {

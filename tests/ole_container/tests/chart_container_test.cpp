@@ -14,6 +14,12 @@ using container_run::status_of;
 
 using ChartContainer = container_run::ChartContainerTest;
 
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 TEST_F(ChartContainer, PastedAndInsertedChartsAreSavedAndDrawnAgainFromTheDocumentAlone) {
   // The user opens a chart in the suite and copies it; the container pastes it embedded
   // and as a link, and inserts the chart file itself.
@@ -45,6 +51,7 @@ TEST_F(ChartContainer, PastedAndInsertedChartsAreSavedAndDrawnAgainFromTheDocume
   container_run::Run again = run_container("AGAIN",
                                            "load C:\\BOOK.KVO\n"
                                            "draw window C:\\AGAIN.BMP\n"
+                                           "draw metafile C:\\AGAIN.WMF\n"
                                            "bounds 1\n"
                                            "bounds 2\n"
                                            "quit\n");
@@ -60,6 +67,16 @@ TEST_F(ChartContainer, PastedAndInsertedChartsAreSavedAndDrawnAgainFromTheDocume
   ASSERT_TRUE(window);
   for (int n = 1; n <= 3; ++n) EXPECT_TRUE(has_bars_of_two_series(*window, cell_of(n))) << "object " << n;
 
+  // The three drawn into a metafile, read by an independent reader of the format: the
+  // labels of each chart and a filled shape per bar.
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(status_of(again, "status 3 " + std::to_string(n) + " OleDraw"), OLE_OK) << again.all();
+  if (std::system("command -v wmf2svg > /dev/null") != 0) GTEST_SKIP() << "wmf2svg is not installed";
+  const std::string svg = drive_c() + "/again.svg";
+  ASSERT_EQ(std::system(("wmf2svg -o '" + svg + "' '" + drive_c() + "/again.wmf'").c_str()), 0);
+  const std::string text = container_run::read_text(svg);
+  for (const char* label : {">North<", ">South<", ">West<"}) EXPECT_EQ(count_of(text, label), 3u) << label;
+  EXPECT_GE(count_of(text, "<rect"), 18u) << "a filled shape per bar";
 }
 
 TEST_F(ChartContainer, ANewChartAndOneFromATemplateComeFromAFrameStartedForEmbedding) {
