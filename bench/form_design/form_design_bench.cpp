@@ -1,5 +1,13 @@
 // The form design window on the headless screen with 125 fields and 125 texts. Each
-// benchmark reports "of_frame": its time as a share of one 60 Hz frame (16.7 ms).
+// benchmark reports "of_frame": its time as a share of one 60 Hz frame (16.7 ms), the
+// goal. The full repaint also runs beside cairo painting the same picture on a window's
+// surface (white, the two rulers, each text and each field's frame and name clipped to
+// their boxes, in glyphs looked up once), the two sides alternating. The drag, scroll and
+// ruler steps have no program to compare with and are held to the frame alone.
+#include "../common/paired_timing.h"
+
+#include <cairo.h>
+
 #include <w16/host.h>
 #include <w16/windows.h>
 
@@ -7,6 +15,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <string>
 
 #include "db_context.h"
@@ -74,16 +84,104 @@ void report(benchmark::State& state, double seconds) {
   state.counters["of_frame"] = benchmark::Counter(seconds / kFrameSeconds / double(state.iterations()));
 }
 
+// The peer's picture: the form's objects drawn straight with cairo, twips at 96 dpi below
+// and right of the two rulers (a strip with a tick every eighth of an inch and a digit
+// every inch), each object's text clipped to its box as the window clips it.
+struct CairoForm {
+  static constexpr int kRuler = 26;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1024, 768);
+  cairo_t* cr = cairo_create(surface);
+  std::vector<cairo_glyph_t> label, digits[11], names[125];
+  std::vector<cairo_glyph_t> glyphs(const char* text) {
+    cairo_glyph_t* g = nullptr;
+    int n = 0;
+    cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, text, int(std::strlen(text)), &g, &n, nullptr,
+                                     nullptr, nullptr);
+    std::vector<cairo_glyph_t> out(g, g + n);
+    cairo_glyph_free(g);
+    return out;
+  }
+  CairoForm() {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 1);
+    cairo_select_font_face(cr, "Liberation Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 13);
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_NONE);
+    cairo_set_font_options(cr, o);
+    cairo_font_options_destroy(o);
+    label = glyphs("Label text");
+    for (int i = 0; i <= 10; ++i) digits[i] = glyphs(std::to_string(i).c_str());
+    for (int i = 0; i < 125; ++i) {
+      char name[12];
+      std::snprintf(name, sizeof name, "<FIELD%03d", i);
+      names[i] = glyphs(name);
+    }
+  }
+  ~CairoForm() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  void show(const std::vector<cairo_glyph_t>& g, double x, double y) {
+    std::vector<cairo_glyph_t> placed(g);
+    for (cairo_glyph_t& one : placed) {
+      one.x += x;
+      one.y += y;
+    }
+    cairo_show_glyphs(cr, placed.data(), int(placed.size()));
+  }
+  void clipped(const std::vector<cairo_glyph_t>& g, int x, int y, int w, int h) {
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    show(g, x + 2, y + 16);
+    cairo_restore(cr);
+  }
+  void paint() {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 192 / 255.0, 192 / 255.0, 192 / 255.0);
+    cairo_rectangle(cr, 0, 0, 1024, kRuler);
+    cairo_rectangle(cr, 0, 0, kRuler, 768);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (int t = 0; t * 12 < 1024; ++t) {
+      const int length = t % 8 ? (t % 4 ? 4 : 8) : kRuler;
+      cairo_rectangle(cr, kRuler + t * 12, kRuler - length, 1, length);
+      if (t * 12 < 768) cairo_rectangle(cr, kRuler - length, kRuler + t * 12, length, 1);
+    }
+    cairo_fill(cr);
+    for (int inch = 0; inch <= 10; ++inch) {
+      show(digits[inch], kRuler + inch * 96 + 2, 12);
+      if (inch < 8) show(digits[inch], 2, kRuler + inch * 96 + 12);
+    }
+    for (int i = 0; i < 125; ++i) {
+      const int x = kRuler + (360 + (i % 5) * 2160) / 15, y = kRuler + (360 + (i / 5) * 540) / 15;
+      if (y >= 768) break;
+      clipped(label, x, y, 58, 25);
+      cairo_rectangle(cr, x + 60 + 0.5, y + 0.5, 73, 24);
+      cairo_stroke(cr);
+      clipped(names[i], x + 61, y + 1, 72, 23);
+    }
+    cairo_surface_flush(surface);
+  }
+};
+
 void BM_RepaintFullForm(benchmark::State& state) {
   Form& f = form();
-  double seconds = 0;
+  CairoForm peer;
+  kvbench::PairedTiming timing;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    InvalidateRect(f.designer, nullptr, TRUE);
-    UpdateWindow(f.designer);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timing.round(
+        [&] {
+          InvalidateRect(f.designer, nullptr, TRUE);
+          UpdateWindow(f.designer);
+        },
+        [&] { peer.paint(); });
   }
-  report(state, seconds);
+  timing.report(state, "cairo");
+  // The window's share of a frame, from its own median.
+  state.counters["of_frame"] = state.counters["ours_ms"] / 1e3 / kFrameSeconds;
 }
 BENCHMARK(BM_RepaintFullForm)->Unit(benchmark::kMillisecond);
 
