@@ -1,8 +1,9 @@
-// The chart object handler in a container's process, with the real frame running in a
+// The object handlers in a container's process, with the real frame running in a
 // process of its own (each test in its own session folder): a stored chart makes a frame
 // that runs without its chart module load it, and the object draws through the module's
 // OBJDRAW here; when the container frees the module the handler hears of it and binds it
 // again at the next drawing, through the frame when one runs, else drawing the picture.
+// The spreadsheet handler asks the same frame for its module alike.
 #include <gtest/gtest.h>
 
 #include <w16/host.h>
@@ -164,7 +165,7 @@ size_t count_of(const std::vector<COLORREF>& pixels, COLORREF c) {
 
 using ObjDraw = int (*)(HGLOBAL, HDC, const RECT*, const RECT*, HDC);
 
-class ChartHandlerWithFrame : public testing::Test {
+class HandlerWithFrame : public testing::Test {
  protected:
   void SetUp() override {
     W16ScreenSettings s{1024, 768, 96, 96, 0, 1};
@@ -252,7 +253,7 @@ class ChartHandlerWithFrame : public testing::Test {
   pid_t frame = -1;
 };
 
-TEST_F(ChartHandlerWithFrame, AStoredChartMakesTheFrameLoadItsChartModuleAndDrawsThroughIt) {
+TEST_F(HandlerWithFrame, AStoredChartMakesTheFrameLoadItsChartModuleAndDrawsThroughIt) {
   std::vector<uint8_t> stored = stored_chart();
   ASSERT_FALSE(stored.empty());
   start_frame();
@@ -277,11 +278,37 @@ TEST_F(ChartHandlerWithFrame, AStoredChartMakesTheFrameLoadItsChartModuleAndDraw
   EXPECT_EQ(OleDelete(obj), OLE_OK);
 }
 
+// The spreadsheet handler alike, through code 0: the frame loads the spreadsheet module,
+// and the object draws through its OBJDRAW here.
+TEST_F(HandlerWithFrame, ASheetObjectMakesTheFrameLoadTheSpreadsheetModule) {
+  RegSetValue(HKEY_CLASSES_ROOT, "KVSS\\protocol\\StdFileEditing\\handler", REG_SZ, "KVSSHD", 6);
+  start_frame();
+  EXPECT_FALSE(maps_library(frame, "KVSS.so"));
+  // The spreadsheet's Native: "KVSS", width and height in twips, a colour (red).
+  static const char sheet[] = "KVSS\xA0\x05\xD0\x02\xFF\x00\x00";
+  ASSERT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  SetClipboardData(RegisterClipboardFormat("Native"), block_of(sheet, sizeof sheet - 1));
+  static const char owner[] = "KVSS\0\0Sheet1\0";
+  SetClipboardData(RegisterClipboardFormat("OwnerLink"), block_of(owner, sizeof owner));
+  SetClipboardData(CF_METAFILEPICT, blue_picture());
+  CloseClipboard();
+  LPOLEOBJECT obj = nullptr;
+  ASSERT_EQ(OleCreateFromClip(kProtocol, &client.base, doc, "sheet", &obj, olerender_draw, 0), OLE_OK);
+  EXPECT_TRUE(maps_library(frame, "KVSS.so")) << "the frame was asked for the spreadsheet module";
+  EXPECT_TRUE(GetModuleHandle("KVSS"));
+  OLESTATUS status = OLE_ERROR_GENERIC;
+  std::vector<COLORREF> pixels = drawn_by_ole(obj, &status);
+  EXPECT_EQ(status, OLE_OK);
+  EXPECT_EQ(count_of(pixels, RGB(255, 0, 0)), pixels.size()) << "drawn by the module, not from the picture";
+  EXPECT_EQ(OleDelete(obj), OLE_OK);
+}
+
 // After the container frees the chart module it loaded itself, the module's exit has told
 // the handler, which binds again before it next draws: through the frame when one runs,
 // else (no frame, no server registered) it draws the picture. Either way it never calls
 // into the freed library.
-class ChartModuleFreed : public ChartHandlerWithFrame, public testing::WithParamInterface<bool> {};
+class ChartModuleFreed : public HandlerWithFrame, public testing::WithParamInterface<bool> {};
 
 TEST_P(ChartModuleFreed, TheNextDrawingBindsTheModuleAgainFirst) {
   const bool frame_runs = GetParam();
