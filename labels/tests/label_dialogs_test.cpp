@@ -274,6 +274,8 @@ TEST_F(LabelDialogs, HelpTopicOfEachDialog) {
   ASSERT_TRUE(start());
   const std::string csv = dosPath(data_) + "\\fields.csv";
   std::ofstream(data_ + "/fields.csv") << "a,b\n";
+  const std::string database = dosPath(data_) + "\\PEOPLE.KDF";
+  ASSERT_NO_FATAL_FAILURE(makeDatabase(database, {{"Smith", 40}}));
   auto source = [&](const std::string& path, int type) {
     return [&, path, type] {
       std::strcpy(state().job.source, path.c_str());
@@ -306,6 +308,7 @@ TEST_F(LabelDialogs, HelpTopicOfEachDialog) {
       {"Character", nothing, CMD_CHARACTER, HELP_CHARACTER, 1038},
       {"Set Database", nothing, CMD_SET_DATABASE, HELP_SET_DATABASE, 0},
       {"Merge Field", source(csv, labels::kSourceText), CMD_INSERT_FIELD, HELP_MERGE_FIELD, 0},
+      {"Criteria", source(database, labels::kSourceDatabase), CMD_CRITERIA, HELP_CRITERIA, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dialog);

@@ -6,8 +6,12 @@
 #include <cstring>
 #include <memory>
 
+#include "db_context.h"
+#include "db_lifecycle.h"
+#include "kdf_file.h"
 #include "label_exports.h"
 #include "label_merge.h"
+#include "record_access.h"
 
 namespace labels_test {
 
@@ -98,6 +102,30 @@ std::string windowText(HWND window) {
   char buffer[512] = {};
   GetWindowText(window, buffer, sizeof buffer);
   return buffer;
+}
+
+void makeDatabase(const std::string& path, const std::vector<std::pair<std::string, int>>& people) {
+  using namespace kvdbmn;
+  ASSERT_EQ(initContext(), 1);
+  const RECT name{100, 100, 1500, 300}, age{100, 400, 600, 600};
+  ASSERT_EQ(addField(kCharacter, "NAME", "", 10, name, 0), 0);
+  ASSERT_EQ(addField(kNumeric, "AGE", "", 3, age, 0), 0);
+  recomputeRecordOffsets();
+  DBCONTEXT& c = dbContext();
+  ASSERT_EQ(createDatabase(&c, path), 0);
+  closeDatabase(&c);
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&c, path), 0);
+  for (const auto& [who, years] : people) {
+    char* record = recordBuffer(&c);
+    std::memset(record, ' ', c.recordLength);
+    std::memcpy(record + findFieldByName("NAME")->recordOffset, who.data(), who.size());
+    const std::string number = std::to_string(years);
+    std::memcpy(record + findFieldByName("AGE")->recordOffset + 3 - number.size(), number.data(), number.size());
+    ASSERT_EQ(writeRecord(&c, 1), 0) << who;
+  }
+  closeDatabase(&c);
+  discardContext();
 }
 
 std::string run(const std::string& command) {

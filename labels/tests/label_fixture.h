@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 std::string dosPath(const std::string& host);
 std::string windowText(HWND window);
 std::string run(const std::string& command);
+// A database of the database module, made through its own definition model: NAME and AGE.
+void makeDatabase(const std::string& path, const std::vector<std::pair<std::string, int>>& people);
 
 // Answers each modal dialog or box in turn: a step per dialog, the box's caption and texts
 // kept; without a step, OK (Cancel for dialogs with an edit field would change nothing).

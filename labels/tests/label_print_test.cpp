@@ -11,14 +11,8 @@
 #include <kvdbw.h>
 
 #include "database_calls.h"
-#include "db_context.h"
-#include "db_lifecycle.h"
-#include "kdf_file.h"
 #include "label_fixture.h"
 #include "label_merge.h"
-#include "record_access.h"
-
-using namespace kvdbmn;
 
 namespace labels_test {
 namespace {
@@ -265,30 +259,6 @@ TEST_F(LabelPrinting, RecordsPastThe16BitLimit) {
     order[position] = w.text;
   }
   for (int k = 0; k < 11; ++k) EXPECT_EQ(order[k], "N" + std::to_string(39990 + k));
-}
-
-// A database of the database module, made through its own definition model: NAME and AGE.
-void makeDatabase(const std::string& path, const std::vector<std::pair<std::string, int>>& people) {
-  ASSERT_EQ(initContext(), 1);
-  const RECT name{100, 100, 1500, 300}, age{100, 400, 600, 600};
-  ASSERT_EQ(addField(kCharacter, "NAME", "", 10, name, 0), 0);
-  ASSERT_EQ(addField(kNumeric, "AGE", "", 3, age, 0), 0);
-  recomputeRecordOffsets();
-  DBCONTEXT& c = dbContext();
-  ASSERT_EQ(createDatabase(&c, path), 0);
-  closeDatabase(&c);
-  ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&c, path), 0);
-  for (const auto& [who, years] : people) {
-    char* record = recordBuffer(&c);
-    std::memset(record, ' ', c.recordLength);
-    std::memcpy(record + findFieldByName("NAME")->recordOffset, who.data(), who.size());
-    const std::string number = std::to_string(years);
-    std::memcpy(record + findFieldByName("AGE")->recordOffset + 3 - number.size(), number.data(), number.size());
-    ASSERT_EQ(writeRecord(&c, 1), 0) << who;
-  }
-  closeDatabase(&c);
-  discardContext();
 }
 
 // A database source through Select Criteria: the formula typed into the module's selection
