@@ -59,6 +59,22 @@ pid_t shell(const fs::path& folder, const std::string& command) {
   return pid;
 }
 
+// Waits for a peer program until the deadline; one that has not ended by then is killed
+// (lrzsz can wait for ever on a line that lost a byte), and the answer is false.
+bool reap(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  while (waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return false;
+    }
+    usleep(10000);
+  }
+  return true;
+}
+
+constexpr auto kPeerLimit = std::chrono::seconds(120);
+
 int answer(HWND box, void*) {
   if (!g_answers.empty()) {
     auto next = g_answers.front();
@@ -205,8 +221,8 @@ void BM_LrzszPair(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t receiver = shell(b, std::string("exec ") + (ymodem ? "rb -q" : "rx -q -c file.bin") + " <line >line");
     const pid_t sender = shell(a, std::string("exec ") + (ymodem ? "sb -q" : "sx -q") + " file.bin <line >line");
-    waitpid(sender, nullptr, 0);
-    waitpid(receiver, nullptr, 0);
+    const bool sent = reap(sender, start + kPeerLimit);
+    if (!(reap(receiver, start + kPeerLimit) && sent)) state.SkipWithError("lrzsz did not finish within two minutes");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     kill(relay, SIGTERM);
     waitpid(relay, nullptr, 0);
@@ -265,8 +281,8 @@ void BM_CatPair(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t reader = shell(a, "exec head -c " + std::to_string(kSize) + " <y >got.txt");
     const pid_t writer = shell(a, "exec cat text.txt >x");
-    waitpid(writer, nullptr, 0);
-    waitpid(reader, nullptr, 0);
+    const bool written = reap(writer, start + kPeerLimit);
+    if (!(reap(reader, start + kPeerLimit) && written)) state.SkipWithError("cat did not finish within two minutes");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     kill(relay, SIGTERM);
     waitpid(relay, nullptr, 0);
