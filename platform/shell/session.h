@@ -3,9 +3,10 @@
 //
 // Windows of other processes are known here by proxy handles from a range of their own,
 // above the numbers of this process's windows and below HWND_BROADCAST and its
-// neighbours. USER's FindWindow, SendMessage, PostMessage, IsWindow and BringWindowToTop
-// hand proxies to the functions below; the message pump polls listen_fd() and calls
-// serve_pending() when it is readable, so other processes reach this one's windows.
+// neighbours. USER's FindWindow, SendMessage, PostMessage, IsWindow, IsWindowVisible and
+// BringWindowToTop hand proxies to the functions below; the message pump polls listen_fd()
+// and calls serve_pending() when it is readable, so other processes reach this one's
+// windows.
 //
 // Messages crossing to another process carry wParam and a 32-bit lParam; those whose
 // lParam is a string (the layer's own, and the program's own named by
@@ -40,6 +41,7 @@ LRESULT send_remote(HWND proxy, UINT msg, WPARAM wParam, LPARAM lParam);
 // PostMessage to a proxy: TRUE when the other process took the message.
 BOOL post_remote(HWND proxy, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL remote_is_window(HWND proxy);
+BOOL remote_is_visible(HWND proxy);
 void bring_remote_to_top(HWND proxy);
 
 // The server side. The descriptor to poll for reading (made on first call; -1 when the

@@ -290,7 +290,8 @@ void serve_request(int fd, const std::vector<uint8_t>& body) {
       }
       break;
     case RequestKind::is_window:
-      value = is_top_level(q->window);
+      // 1: a top-level window; 3: one that is visible too.
+      value = is_top_level(q->window) ? (IsWindowVisible(q->window) ? 3 : 1) : 0;
       break;
     case RequestKind::bring_to_top:
       if (is_top_level(q->window)) {
@@ -565,6 +566,14 @@ BOOL remote_is_window(HWND proxy) {
   std::optional<uint32_t> value = to_proxy(proxy, q);
   if (value && !*value) proxies().remove(proxy);
   return value && *value ? TRUE : FALSE;
+}
+
+BOOL remote_is_visible(HWND proxy) {
+  Request q;
+  q.kind = RequestKind::is_window;
+  std::optional<uint32_t> value = to_proxy(proxy, q);
+  if (value && !*value) proxies().remove(proxy);
+  return value && (*value & 2) ? TRUE : FALSE;
 }
 
 void bring_remote_to_top(HWND proxy) {

@@ -12,7 +12,7 @@ struct FillRemoteWindows {
   FillRemoteWindows() {
     w16::user::set_remote_windows({is_proxy, w16::session::find_remote_window, w16::session::send_remote,
                                    w16::session::post_remote, w16::session::remote_is_window,
-                                   w16::session::bring_remote_to_top});
+                                   w16::session::bring_remote_to_top, w16::session::remote_is_visible});
   }
 } g_fill_remote_windows;
 

@@ -1,7 +1,7 @@
 // Windows of the user's other processes, which this process knows by proxy handles. The
-// window manager hands a proxy given to FindWindow, SendMessage, PostMessage, IsWindow and
-// BringWindowToTop to these calls; the session (shell/) fills them when the layer loads.
-// Until they are filled no window belongs to another process.
+// window manager hands a proxy given to FindWindow, SendMessage, PostMessage, IsWindow,
+// IsWindowVisible and BringWindowToTop to these calls; the session (shell/) fills them
+// when the layer loads. Until they are filled no window belongs to another process.
 #pragma once
 
 #include <w16/wintypes.h>
@@ -16,6 +16,7 @@ struct RemoteWindows {
   BOOL (*post)(HWND proxy, UINT msg, WPARAM wParam, LPARAM lParam) = nullptr;
   BOOL (*is_window)(HWND proxy) = nullptr;
   void (*bring_to_top)(HWND proxy) = nullptr;
+  BOOL (*is_visible)(HWND proxy) = nullptr;
 };
 
 void set_remote_windows(const RemoteWindows& remote);

@@ -440,6 +440,8 @@ BOOL IsWindow(HWND hwnd) {
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
+  if (w16::user::is_remote(hwnd))
+    return w16::user::remote_windows().is_visible ? w16::user::remote_windows().is_visible(hwnd) : FALSE;
   Window* w = find_window(hwnd);
   return w && w->parent && is_really_visible(w);
 }

@@ -275,6 +275,10 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (is_descendant(hwnd, capture())) ReleaseCapture();
   } else if (top && now_visible && !(flags & SWP_NOACTIVATE) && active() != hwnd) {
     activate(hwnd, WA_ACTIVE);
+  } else if (!top && now_visible && !(flags & (SWP_NOACTIVATE | SWP_NOZORDER)) && wp.hwndInsertAfter == HWND_TOP) {
+    // A child brought to the front is activated among its siblings: an MDI child so
+    // becomes the active document (BringWindowToTop on a document window).
+    send(hwnd, WM_CHILDACTIVATE, 0, 0);
   }
   if (!(w = find_window(hwnd))) return TRUE;
 
