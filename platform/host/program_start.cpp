@@ -34,7 +34,9 @@ W16API int w16_main(int argc, char** argv, const char* module_name, W16WinMainPr
   // taken out before the program sees its command line.
   w16_host_configure(&argc, argv);
   // A program of the suite takes part in the user's session, so that a second start
-  // finds it and hands over its command line.
+  // finds it and hands over its command line. A second start that comes while the first
+  // is still starting waits for it, and then finds it.
+  w16::host::hold_start_up(module_name);
   w16::host::start_session();
   HINSTANCE instance = w16::modules::start_program(module_name ? module_name : "");
   std::string command_line;

@@ -5,6 +5,11 @@
 
 namespace w16::host {
 
+// Holds a start of the program named module until no other start of it in the session is
+// still starting (one that has not yet waited for input; see start_up_done): two starts
+// at once would otherwise both miss each other's windows and both run as the first.
+void hold_start_up(const char* module);
+
 // Opens this process's socket in the session; until then the pump serves nothing.
 void start_session();
 // Answers every request waiting on the socket, waiting at most timeout_ms for one

@@ -9,6 +9,7 @@
 #include "kernel/dos_path.h"
 #include "kernel/handle_table.h"
 #include "shell/command_line.h"
+#include "shell/win_exec.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -28,20 +29,32 @@ constexpr UINT kPathNotFound = 3;
 constexpr UINT kOutOfMemory = 8;
 constexpr UINT kBadFormat = 11;
 
-HandleTable<pid_t>& started() {
-  static HandleTable<pid_t> table;
+struct Started {
+  pid_t pid;
+  std::string command_line;
+};
+
+HandleTable<Started>& started() {
+  static HandleTable<Started> table;
   return table;
 }
 
 // Forgets processes that have ended, so none is left a zombie.
 void reap_ended() {
   std::vector<HANDLE> ended;
-  started().for_each([&](HANDLE h, pid_t& pid) {
+  started().for_each([&](HANDLE h, Started& s) {
     int status;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid || (r < 0 && errno == ECHILD)) ended.push_back(h);
+    pid_t r = waitpid(s.pid, &status, WNOHANG);
+    if (r == s.pid || (r < 0 && errno == ECHILD)) ended.push_back(h);
   });
   for (HANDLE h : ended) started().remove(h);
+}
+
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (toupper(uint8_t(a[i])) != toupper(uint8_t(b[i]))) return false;
+  return true;
 }
 
 std::string oem_of(std::string_view ansi) { return cp::utf8_to_oem(cp::ansi_to_utf8(ansi)); }
@@ -103,6 +116,13 @@ std::string argument_of(const std::string& word) {
 
 }  // namespace
 
+bool still_running(std::string_view command_line) {
+  reap_ended();
+  bool found = false;
+  started().for_each([&](HANDLE, Started& s) { found = found || same_text(s.command_line, command_line); });
+  return found;
+}
+
 }  // namespace w16::shell
 
 using namespace w16::shell;
@@ -124,7 +144,7 @@ UINT WinExec(LPCSTR commandLine, UINT /*show*/) {
   pid_t pid;
   int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
   if (err) return err == ENOEXEC ? kBadFormat : kOutOfMemory;
-  HANDLE instance = started().add(pid);
+  HANDLE instance = started().add(Started{pid, commandLine});
   // Numbers are handed out again only long after; when the table is full the process
   // still runs, under an instance number of its own kind.
   return instance ? instance : 32;

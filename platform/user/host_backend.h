@@ -37,6 +37,10 @@ struct Backend {
 Backend& backend();
 bool started();
 
+// The program waits for input for the first time: its start-up is over, and another
+// start of the same program, held until now, may go on and find its windows.
+void start_up_done();
+
 // Called by DialogBox and MessageBox (through w16::user::modal_opened) before their loop.
 void modal_opened(HWND dialog);
 // Whether the test's idle script gave the session something to do.

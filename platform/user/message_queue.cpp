@@ -154,6 +154,7 @@ bool peek(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags, bool wait) {
     host.present();
     if (!wait) return false;
     int ms = wait_time(true);
+    host::start_up_done();
     // A caret's blink is no event a test waits for: on a host whose clock moves only when
     // told, a queue that waits for nothing else gives the idle script its turn first.
     if (ms >= 0 && host.clock_driven() && wait_time(false) < 0 && host::run_idle_callback()) continue;
