@@ -33,6 +33,10 @@ using Clock = std::chrono::steady_clock;
 struct Conversation {
   int fd = -1;
   bool alive = true;
+  // Hung up here while calls on it still wait: their replies are still taken, nothing
+  // else, and the conversation ends with the last of them.
+  bool hung_up = false;
+  int waiting_calls = 0;
   std::vector<uint8_t> inbox;                  // bytes not yet made into frames
   std::map<uint32_t, WireMessage> replies;     // by call number
   uint32_t next_call = 1;
@@ -134,6 +138,7 @@ void lose(ConversationId id) {
   if (!c) return;
   c->alive = false;
   state().conversations.erase(id);
+  if (c->hung_up) return;  // this side had let it go already
   // Both sides hear of it: a process may be a container and a server at once.
   Side server = state().server, client = state().client;
   if (server.gone) server.gone(id);
@@ -151,6 +156,7 @@ void dispatch(ConversationId id, WireMessage m) {
     if (std::shared_ptr<Conversation> c = find(id)) c->replies[m.call] = std::move(m);
     return;
   }
+  if (std::shared_ptr<Conversation> c = find(id); c && c->hung_up) return;
   Side& side = side_of(m.op);
   if (m.kind == WireKind::notice) {
     if (side.notice) {
@@ -227,7 +233,7 @@ namespace {
 
 std::optional<WireMessage> call(ConversationId id, WireMessage request) {
   std::shared_ptr<Conversation> c = find(id);
-  if (!c) return std::nullopt;
+  if (!c || c->hung_up) return std::nullopt;
   request.kind = WireKind::request;
   request.call = c->next_call++;
   std::vector<uint8_t> frame = encode_wire(request);
@@ -237,23 +243,32 @@ std::optional<WireMessage> call(ConversationId id, WireMessage request) {
     return std::nullopt;
   }
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kCallWaitMs);
+  ++c->waiting_calls;
+  std::optional<WireMessage> reply;
   for (;;) {
     auto it = c->replies.find(request.call);
     if (it != c->replies.end()) {
-      WireMessage reply = std::move(it->second);
+      reply = std::move(it->second);
       c->replies.erase(it);
-      return reply;
+      break;
     }
-    if (!c->alive || Clock::now() >= deadline) return std::nullopt;
+    if (!c->alive || Clock::now() >= deadline) break;
     pollfd p{session::listen_fd(), POLLIN, 0};
     poll(&p, 1, kPollSliceMs);
     session::serve_pending();
   }
+  // A notice handled meanwhile may have hung up (a close that arrives before the reply
+  // to the call that caused it): the conversation ends once no call waits on it.
+  if (--c->waiting_calls == 0 && c->hung_up) {
+    auto at = state().conversations.find(id);
+    if (at != state().conversations.end() && at->second == c) state().conversations.erase(at);
+  }
+  return reply;
 }
 
 bool notify(ConversationId id, WireMessage notice) {
   std::shared_ptr<Conversation> c = find(id);
-  if (!c) return false;
+  if (!c || c->hung_up) return false;
   notice.kind = WireKind::notice;
   notice.call = 0;
   std::vector<uint8_t> frame = encode_wire(notice);
@@ -265,11 +280,18 @@ bool notify(ConversationId id, WireMessage notice) {
   return true;
 }
 
-bool alive(ConversationId id) { return find(id) != nullptr; }
+bool alive(ConversationId id) {
+  std::shared_ptr<Conversation> c = find(id);
+  return c && !c->hung_up;
+}
 
 void hang_up(ConversationId id) {
   std::shared_ptr<Conversation> c = find(id);
   if (!c) return;
+  if (c->waiting_calls > 0) {
+    c->hung_up = true;
+    return;
+  }
   c->alive = false;
   state().conversations.erase(id);
 }
