@@ -8,6 +8,7 @@
 #include <w16/winexec.h>
 
 #include "ole/ole_blocks.h"
+#include "shell/win_exec.h"
 
 #include <chrono>
 #include <cstring>
@@ -26,6 +27,8 @@ using w16::ole::WireOp;
 constexpr int kLaunchWaitMs = 30000;
 // The registry's command lines are read into a buffer of this size, " -Embedding" included.
 constexpr LONG kCommandLineBuffer = 256;
+// Servers found ending, one after another, before the open is given up.
+constexpr int kOpenAttempts = 3;
 
 std::optional<std::string> server_command(const std::string& class_name) {
   char value[kCommandLineBuffer];
@@ -56,7 +59,16 @@ w16::ole::ConversationId class_server(const std::string& class_name, OLESTATUS& 
     status = OLE_ERROR_LAUNCH;
     return 0;
   }
-  if (WinExec(command->c_str(), SW_HIDE) < 32) {
+  // A server this process started already and that still runs (the class's object
+  // handler starts it before the default it forwards to gets here) is waited for, not
+  // started a second time: a second server would serve nobody and never end. Should that
+  // one end without serving the class, the server is started after all.
+  bool started = false;
+  auto start = [&] {
+    started = true;
+    return WinExec(command->c_str(), SW_HIDE) >= 32;
+  };
+  if (!w16::shell::still_running(*command) && !start()) {
     status = OLE_ERROR_LAUNCH;
     return 0;
   }
@@ -67,6 +79,7 @@ w16::ole::ConversationId class_server(const std::string& class_name, OLESTATUS& 
     pump_a_while();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     c = w16::ole::converse_with(NameKind::class_name, class_name);
+    if (!c && !started && !w16::shell::still_running(*command) && !start()) break;
   }
   SetCursor(old);
   if (!c) status = OLE_ERROR_LAUNCH;
@@ -146,6 +159,32 @@ bool& listening() {
   return on;
 }
 
+// The server's document opened for the object over a conversation of its own; 0 with
+// the status when none could be. A server found while it was ending (it went before it
+// answered, or it no longer serves the class) is no failure: the document is asked of the
+// server that now serves the class, started anew when none does.
+w16::ole::ConversationId open_document(ClientObject& o, OpenHow how, const std::string& template_name,
+                                       std::optional<WireMessage>& reply, OLESTATUS& status) {
+  WireMessage q;
+  q.op = WireOp::open_document;
+  q.numbers[0] = int32_t(how);
+  std::string doc_name = how == OpenHow::open ? o.document : o.object_name;
+  q.names = {o.class_name, doc_name, template_name};
+  for (int attempt = 1;; ++attempt) {
+    status = OLE_OK;
+    w16::ole::ConversationId c = 0;
+    if (how == OpenHow::open) c = w16::ole::converse_with(NameKind::document, o.document);
+    if (!c) c = class_server(o.class_name, status);
+    if (!c) return 0;
+    reply = w16::ole::call(c, q);
+    status = status_of(reply);
+    if (status == OLE_OK) return c;
+    w16::ole::hang_up(c);
+    bool ending = !reply || status == OLE_ERROR_CLASS;
+    if (!ending || attempt == kOpenAttempts) return 0;
+  }
+}
+
 }  // namespace
 
 void listen_once() {
@@ -163,21 +202,9 @@ void stop_listening() {
 OLESTATUS connect(ClientObject& o, OpenHow how, const std::string& template_name) {
   listen_once();
   OLESTATUS status = OLE_OK;
-  w16::ole::ConversationId c = 0;
-  if (how == OpenHow::open) c = w16::ole::converse_with(NameKind::document, o.document);
-  if (!c) c = class_server(o.class_name, status);
+  std::optional<WireMessage> reply;
+  w16::ole::ConversationId c = open_document(o, how, template_name, reply, status);
   if (!c) return status;
-  WireMessage q;
-  q.op = WireOp::open_document;
-  q.numbers[0] = int32_t(how);
-  std::string doc_name = how == OpenHow::open ? o.document : o.object_name;
-  q.names = {o.class_name, doc_name, template_name};
-  std::optional<WireMessage> reply = w16::ole::call(c, q);
-  status = status_of(reply);
-  if (status != OLE_OK) {
-    w16::ole::hang_up(c);
-    return status;
-  }
   o.conversation = c;
   o.holder = reply->target;
   WireMessage get;
