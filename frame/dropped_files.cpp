@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame_services.h"
+#include "frame_start.h"
 #include "frame_state.h"
 #include "master_dat.h"
 #include "module_calls.h"
@@ -45,6 +46,13 @@ void drop_files(HANDLE drop) {
 
 void activate_from_second_start(const char* command_line) {
   FrameState& f = state();
+  // A container started the program for an object: the running frame serves it with
+  // both servers loaded, and stays as the user sees it (hidden when it serves only).
+  if (command_line && parse_command_line(command_line).embedding) {
+    for (int i : {MODULE_CHART, MODULE_SHEET})
+      if (f.modules.valid(i) && !f.modules.entries[i].loaded) load_module(i);
+    return;
+  }
   ShowWindow(f.frame_window, IsZoomed(f.frame_window) ? SW_SHOWMAXIMIZED : SW_RESTORE);
   SendMessage(f.mdi_client, WM_MDIICONARRANGE, 0, 0);
   size_t length = command_line ? strnlen(command_line, kDocumentPathMax + 1) : 0;

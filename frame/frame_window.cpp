@@ -192,6 +192,9 @@ LRESULT on_close() {
     f.user_closed = true;
   }
   if ((!f.windows30() || f.user_closed) && f.server_bits == 0) {
+    // The servers no container uses any more still make their classes known: they are
+    // revoked before the window goes, so no container reaches a frame that is ending.
+    if (!f.user_closed) revoke_servers();
     SendMessage(f.mdi_client, WM_MDISETMENU, 0, MAKELPARAM(f.frame_menu, f.window_popup));
     f.present_menu = f.frame_menu;
     end_help();
