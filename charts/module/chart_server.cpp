@@ -93,12 +93,20 @@ ServerDocument& attach(ChartDocument& d) {
   return r;
 }
 
-// A window for a new server document: the empty current window, else a new one.
+// A window for a new server document: the empty current window, else a new one. The
+// module counts as started from here, so the window's activation reaches the frame (a
+// module loaded for a container misses the frame's start-up broadcast); the frame stays
+// in its embedding state, which lets it end once the container is done.
 ChartDocument* window_for_document() {
   ChartApp& app = chart_app();
+  app.started = true;
   ChartDocument* d = app.current;
-  if (d && !d->own.block && !d->changed && !record_of(*d)) return d;
+  if (d && !d->own.block && !d->changed && !record_of(*d)) {
+    ShowWindow(d->window, SW_SHOWNORMAL);
+    return d;
+  }
   HWND window = create_chart_window(app.mdi_client, 0);
+  if (window && !d) SendMessage(app.frame_window, FM_DROPSTUB, 1, 0);
   return window ? document_of(window) : nullptr;
 }
 
