@@ -1,182 +1,23 @@
 // Charts embedded in a container of this process, served by the real frame that OLECLI
 // starts from the registration database: a chart file embedded and drawn through the
 // chart object handler as its picture draws it; the picture read by wmf2svg; damaged
-// Native drawn from the picture.
-#include <gtest/gtest.h>
+// Native drawn from the picture and its activation refused.
+#include "ole_e2e_support.h"
 
-#include <w16/host.h>
-#include <w16/ole.h>
-#include <w16/shellapi.h>
-#include <w16/windows.h>
-#include <w16/winexec.h>
-
-#include "chart_block.h"
-#include "chart_file.h"
-#include "shell/session.h"
-
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <sstream>
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <poll.h>
+#include <sstream>
 #include <string>
-#include <csignal>
-#include <dirent.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
+namespace ole_e2e {
 namespace {
 
-namespace fs = std::filesystem;
-constexpr const char* kProtocol = "StdFileEditing";
-
-void serve_for(int ms) {
-  pollfd p{w16::session::listen_fd(), POLLIN, 0};
-  poll(&p, 1, ms);
-  w16::session::serve_pending();
-  w16_host_pump();
-}
-
-bool serve_until(const std::function<bool()>& done, int ms = 30000) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    serve_for(20);
-  }
-  return true;
-}
-
-struct Client {
-  OLECLIENT base;
-  std::vector<int> heard;
-};
-int callback(LPOLECLIENT c, OLE_NOTIFICATION what, LPOLEOBJECT) {
-  reinterpret_cast<Client*>(c)->heard.push_back(what);
-  return TRUE;
-}
-OLECLIENTVTBL g_client_methods = {callback};
-
-bool heard(const Client& c, int what) { return std::find(c.heard.begin(), c.heard.end(), what) != c.heard.end(); }
-
-// A bar chart of three categories and two series, written with the module's own file code.
-std::string chart_file() {
-  using namespace kvchrt;
-  std::vector<uint8_t> cells;
-  CellTable t;
-  t.rows = 3;
-  t.columns = 4;
-  append_text_cell(cells, "");
-  for (const char* c : {"North", "South", "West"}) {
-    append_text_cell(cells, c);
-    t.category_labels.push_back(c);
-  }
-  for (int k = 0; k < 2; ++k) {
-    t.series_labels.push_back(k ? "1994" : "1993");
-    append_text_cell(cells, t.series_labels.back());
-    for (int j = 0; j < 3; ++j) append_number_cell(cells, 10.0 * (j + 1) + 5 * k);
-  }
-  t.cells = cells;
-  HGLOBAL block = buildChartBlock(0, t);
-  set_chart_width(block, 4320);
-  set_chart_height(block, 2880);
-  EXPECT_TRUE(write_chart_file("C:\\SALES.CHT", block, ChartReference{}));
-  GlobalFree(block);
-  return "C:\\SALES.CHT";
-}
-
-// Frames this test started that are still running end with it.
-void end_started_frames() {
-  DIR* proc = opendir("/proc");
-  if (!proc) return;
-  while (dirent* e = readdir(proc)) {
-    pid_t pid = atoi(e->d_name);
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    int ppid = 0;
-    char state = 0;
-    if (sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid()) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  closedir(proc);
-}
-
-struct MemoryStream {
-  OLESTREAM base;
-  std::vector<uint8_t> bytes;
-  size_t at;
-};
-DWORD stream_get(LPOLESTREAM s, void* out, DWORD n) {
-  auto* m = reinterpret_cast<MemoryStream*>(s);
-  size_t take = std::min<size_t>(n, m->bytes.size() - m->at);
-  if (take) std::memcpy(out, m->bytes.data() + m->at, take);
-  m->at += take;
-  return DWORD(take);
-}
-DWORD stream_put(LPOLESTREAM s, const void* p, DWORD n) {
-  auto* m = reinterpret_cast<MemoryStream*>(s);
-  m->bytes.insert(m->bytes.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
-  return n;
-}
-OLESTREAMVTBL g_stream_methods = {stream_get, stream_put};
-
-struct Drawing {
-  std::vector<uint32_t> pixels;
-  OLESTATUS status;
-};
-
-Drawing draw(LPOLEOBJECT o, const std::function<OLESTATUS(LPOLEOBJECT, HDC, const RECT*)>& how) {
-  HDC screen = GetDC(0);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bm = CreateCompatibleBitmap(screen, 300, 200);
-  ReleaseDC(0, screen);
-  HGDIOBJ old = SelectObject(dc, bm);
-  PatBlt(dc, 0, 0, 300, 200, WHITENESS);
-  RECT bounds{0, 0, 300, 200};
-  Drawing d;
-  d.status = how(o, dc, &bounds);
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 300; ++x) d.pixels.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
-  SelectObject(dc, old);
-  DeleteObject(bm);
-  DeleteDC(dc);
-  return d;
-}
-
-class ChartEmbedding : public testing::Test {
- protected:
-  void SetUp() override {
-    W16ScreenSettings s{1024, 768, 96, 96, 0, 1};
-    w16_host_start(W16_HOST_HEADLESS, &s);
-    // The installation's entries, written as the start command writes them.
-    ASSERT_GE(WinExec("KVINSTALL", SW_HIDE), 32u);
-    int status = 0;
-    ASSERT_GT(waitpid(-1, &status, 0), 0);
-    ASSERT_EQ(OleRegisterClientDoc("KvContainer", "C:\\BOOK.DOC", 0, &doc), OLE_OK);
-    client.base.lpvtbl = &g_client_methods;
-  }
-  void TearDown() override { end_started_frames(); }
-  LHCLIENTDOC doc = 0;
-  Client client;
-};
+using ChartEmbedding = OleEndToEnd;
 
 TEST_F(ChartEmbedding, AnEmbeddedChartFileDrawsThroughTheHandlerAsItsPictureDraws) {
-  std::string path = chart_file();
-  LPOLEOBJECT obj = nullptr;
-  ASSERT_EQ(OleCreateFromFile(kProtocol, &client.base, "KVChart", path.c_str(), doc, "chart", &obj, olerender_draw, 0),
-            OLE_WAIT_FOR_RELEASE);
-  ASSERT_TRUE(serve_until([&] { return heard(client, OLE_RELEASE); }));
-  EXPECT_EQ(OleQueryReleaseError(obj), OLE_OK);
+  std::string path = write_sales_chart();
+  LPOLEOBJECT obj = embed_file(path);
+  ASSERT_TRUE(obj);
   LONG type = 0;
   OleQueryType(obj, &type);
   EXPECT_EQ(type, OT_EMBEDDED);
@@ -189,14 +30,14 @@ TEST_F(ChartEmbedding, AnEmbeddedChartFileDrawsThroughTheHandlerAsItsPictureDraw
   // picture, the same chart.
   HINSTANCE chart_module = LoadLibrary("KVCHRT");
   ASSERT_GE(chart_module, 32);
-  Drawing handler = draw(obj, [](LPOLEOBJECT o, HDC dc, const RECT* r) { return OleDraw(o, dc, r, nullptr, 0); });
+  Drawing handler = ole_draw(obj);
   EXPECT_EQ(handler.status, OLE_OK);
   // The same object loaded by OLECLI's default, without the handler, draws its picture.
-  MemoryStream stream{{&g_stream_methods}, {}, 0};
+  MemoryStream stream;
   ASSERT_EQ(OleSaveToStream(obj, &stream.base), OLE_OK);
   LPOLEOBJECT plain = nullptr;
   ASSERT_EQ(DefLoadFromStream(&stream.base, kProtocol, &client.base, doc, "plain", &plain), OLE_OK);
-  Drawing picture = draw(plain, [](LPOLEOBJECT o, HDC dc, const RECT* r) { return OleDraw(o, dc, r, nullptr, 0); });
+  Drawing picture = ole_draw(plain);
   EXPECT_EQ(OleDelete(plain), OLE_OK);
   EXPECT_EQ(picture.status, OLE_OK);
   size_t inked = 0, same = 0, by_handler = 0, by_picture = 0;
@@ -215,10 +56,6 @@ TEST_F(ChartEmbedding, AnEmbeddedChartFileDrawsThroughTheHandlerAsItsPictureDraw
   FreeLibrary(chart_module);
 }
 
-}  // namespace
-
-namespace {
-
 size_t count_of(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -226,11 +63,9 @@ size_t count_of(const std::string& text, const std::string& what) {
 }
 
 TEST_F(ChartEmbedding, ThePictureReadsInWmf2svgAndDamagedNativeDrawsFromIt) {
-  std::string path = chart_file();
-  LPOLEOBJECT obj = nullptr;
-  ASSERT_EQ(OleCreateFromFile(kProtocol, &client.base, "KVChart", path.c_str(), doc, "chart", &obj, olerender_draw, 0),
-            OLE_WAIT_FOR_RELEASE);
-  ASSERT_TRUE(serve_until([&] { return heard(client, OLE_RELEASE); }));
+  std::string path = write_sales_chart();
+  LPOLEOBJECT obj = embed_file(path);
+  ASSERT_TRUE(obj);
 
   // The picture as a .wmf file, read by an independent reader of the format.
   HANDLE h = 0;
@@ -257,7 +92,7 @@ TEST_F(ChartEmbedding, ThePictureReadsInWmf2svgAndDamagedNativeDrawsFromIt) {
 
   // Native that fails the chart's check: the handler draws the picture instead, and the
   // server refuses it on activation.
-  MemoryStream stream{{&g_stream_methods}, {}, 0};
+  MemoryStream stream;
   ASSERT_EQ(OleSaveToStream(obj, &stream.base), OLE_OK);
   // The record's Native follows its type and three names (all with 32-bit lengths).
   size_t at = 12;
@@ -267,16 +102,19 @@ TEST_F(ChartEmbedding, ThePictureReadsInWmf2svgAndDamagedNativeDrawsFromIt) {
   stream.bytes[native + 5] = 0x7F;
   LPOLEOBJECT damaged = nullptr;
   ASSERT_EQ(OleLoadFromStream(&stream.base, kProtocol, &client.base, doc, "damaged", &damaged), OLE_OK);
-  Drawing through_handler = draw(damaged, [](LPOLEOBJECT o, HDC dc, const RECT* r) { return OleDraw(o, dc, r, nullptr, 0); });
+  Drawing through_handler = ole_draw(damaged);
   EXPECT_EQ(through_handler.status, OLE_OK);
   stream.at = 0;
   LPOLEOBJECT plain = nullptr;
   ASSERT_EQ(DefLoadFromStream(&stream.base, kProtocol, &client.base, doc, "plain", &plain), OLE_OK);
-  Drawing picture = draw(plain, [](LPOLEOBJECT o, HDC dc, const RECT* r) { return OleDraw(o, dc, r, nullptr, 0); });
+  Drawing picture = ole_draw(plain);
   EXPECT_EQ(through_handler.pixels, picture.pixels);
   EXPECT_EQ(OleDelete(plain), OLE_OK);
+  client.heard.clear();
+  EXPECT_EQ(OleActivate(damaged, 1, TRUE, TRUE, 0, nullptr), OLE_ERROR_FORMAT);
   EXPECT_EQ(OleDelete(damaged), OLE_OK);
   EXPECT_EQ(OleDelete(obj), OLE_OK);
 }
 
 }  // namespace
+}  // namespace ole_e2e
