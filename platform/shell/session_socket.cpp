@@ -196,17 +196,21 @@ void start_listening(Listener& l) {
   if (!folder) return;
   for (int n = 0; n < 100; ++n) {
     std::string path = *folder + "/" + std::to_string(getpid()) + "." + std::to_string(n) + ".sock";
+    // The socket is made under a name others do not look at and takes its own name only
+    // once it listens: a peer that found it before would be refused, and take it for one
+    // left by an ended process.
+    std::string making = path + ".new";
     sockaddr_un addr;
-    if (!make_address(path, addr)) return;
+    if (!make_address(making, addr)) return;
     Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd) return;
     if (bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
       if (errno == EADDRINUSE) continue;
       return;
     }
-    chmod(path.c_str(), 0600);
-    if (listen(fd.get(), 16) != 0) {
-      unlink(path.c_str());
+    chmod(making.c_str(), 0600);
+    if (listen(fd.get(), 16) != 0 || rename(making.c_str(), path.c_str()) != 0) {
+      unlink(making.c_str());
       return;
     }
     Fd set(epoll_create1(EPOLL_CLOEXEC));
