@@ -248,7 +248,17 @@ LRESULT on_create(HWND hwnd, Combo* c, const CREATESTRUCT& cs) {
 LRESULT on_window_pos_changing(HWND hwnd, Combo& c, WPARAM wParam, LPARAM lParam) {
   auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
   if (wp && kind(hwnd) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE) && wp->cy != c.field_height) {
-    if (wp->cy > c.field_height) c.drop_height = wp->cy - c.field_height;
+    if (wp->cy > c.field_height) {
+      c.drop_height = wp->cy - c.field_height;
+      // The hidden list takes its height now: a selection made before the list drops
+      // scrolls it by the rows that will show, not by a list of no height.
+      if (c.list && !c.dropped) {
+        RECT lr;
+        GetWindowRect(c.list, &lr);
+        SetWindowPos(c.list, 0, 0, 0, lr.right - lr.left, c.drop_height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+    }
     wp->cy = int16_t(c.field_height);
   }
   return DefWindowProc(hwnd, WM_WINDOWPOSCHANGING, wParam, lParam);

@@ -4,6 +4,7 @@
 #include "ctlfix_ids.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -87,6 +88,42 @@ TEST_F(ComboBox, AComboSizedAfterCreationDropsTheListItWasGiven) {
   EXPECT_EQ(text_of(cb), "two");
   std::vector<int> got = codes_from(6);
   EXPECT_NE(std::find(got.begin(), got.end(), CBN_SELCHANGE), got.end());
+}
+
+// A strip makes its combo boxes without a size and fills the list when it is about to drop,
+// selecting the current entry: the list then shows a full page ending at that entry, not
+// the entry alone at the top of an empty list.
+TEST_F(ComboBox, AnEntrySelectedBeforeTheDropFillsThePage) {
+  HWND cb = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_SORT | WS_VSCROLL, 0, 0,
+                         0, 0, parent, HMENU(6), 0, nullptr);
+  MoveWindow(cb, 10, 60, 150, 120, TRUE);
+  const int item_h = int(SendMessage(cb, CB_GETITEMHEIGHT, 0, 0));
+  const char* names[] = {"Arial", "Courier New", "Gresk", "Hoskel", "Modern", "Pollum", "Quellan",
+                         "Roman", "Script", "Symbol", "Tarvex", "Tarvex Hol Cond", "Times New Roman", "Wingdings"};
+  const int n = int(std::size(names));
+  RECT wr;
+  GetWindowRect(cb, &wr);
+  const char* chosen[] = {"Times New Roman", "Arial", "Wingdings"};
+  std::vector<std::string> first_rows;
+  int rows = 0;
+  for (const char* c : chosen) {
+    SendMessage(cb, CB_RESETCONTENT, 0, 0);
+    for (const char* s : names) SendMessage(cb, CB_ADDSTRING, 0, LPARAM(s));
+    SendMessage(cb, CB_SETCURSEL, SendMessage(cb, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(c)), 0);
+    SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+    pump();
+    RECT list_rect;
+    GetClientRect(WindowFromPoint(POINT{int16_t(wr.left + 10), int16_t(wr.bottom + 4)}), &list_rect);
+    rows = list_rect.bottom / item_h;
+    // The first row of the dropped list names the entry the page starts with.
+    w16_host_click(wr.left + 10, wr.bottom + 1 + item_h / 2, 1);
+    pump();
+    EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+    first_rows.push_back(text_of(cb));
+  }
+  ASSERT_GT(rows, 1);
+  ASSERT_LT(rows, n);
+  EXPECT_EQ(first_rows, (std::vector<std::string>{names[12 - rows + 1], names[0], names[n - rows]}));
 }
 
 // The keys a dropped list takes, in a dialog as a user presses them: Alt+Down drops it,
