@@ -324,7 +324,11 @@ bool commandSetDatabase() {
   HelpContext help(HELP_SET_DATABASE);
   const std::string filter = filterResource(IDR_SOURCE_FILTER);
   char path[81] = {};
-  lstrcpyn(path, m.job.source, sizeof path);
+  // A job without a source starts in the data folder, where the address book and the
+  // databases live.
+  std::string start = m.job.source[0] ? m.job.source : m.data_directory;
+  if (!m.job.source[0] && !start.empty() && start.back() != '\\') start += '\\';
+  lstrcpyn(path, start.c_str(), sizeof path);
   WORD index = 1;
   if (!_FILEOPENDLG(m.window, filter.c_str(), path, 80, &index, nullptr, nullptr, text(IDS_SET_DATABASE_TITLE).c_str()))
     return false;

@@ -309,7 +309,11 @@ BOOL _FILEOPENDLG(HWND owner, LPCSTR filter, LPSTR file, int size, WORD* filter_
                   WORD* new_window, LPCSTR title) {
   if (!file || size <= 0) return FALSE;
   std::vector<char> buffer(static_cast<size_t>(std::max(size, 260)) + 1);
-  copy_out(buffer.data(), size, shown_name(file));
+  // A folder alone (ending in a backslash) only says where to start: the name box then
+  // shows the type's pattern.
+  const std::string given = file;
+  const bool folder_only = !given.empty() && (given.back() == '\\' || given.back() == ':');
+  copy_out(buffer.data(), size, folder_only ? std::string() : shown_name(file));
   OPENFILENAME ofn = base_record(owner, filter, buffer.data(), size, filter_index, title, IDD_OPEN);
   // A name with a directory starts the dialog there.
   const std::string start = directory_of(file);
