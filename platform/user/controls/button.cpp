@@ -115,10 +115,14 @@ void draw_push(HWND hwnd, HDC dc, const Button& b) {
   draw_text_in(hwnd, dc, text, DT_CENTER | DT_SINGLELINE, b.focus);
 }
 
-void draw_check_or_radio(HWND hwnd, HDC dc, const Button& b) {
+void draw_check_or_radio(HWND hwnd, HDC dc) {
   RECT rc = client_of(hwnd);
   HBRUSH back = parent_color(hwnd, dc, CTLCOLOR_BTN);
   FillRect(dc, &rc, back);
+  // The owner answered WM_CTLCOLOR; the button may be gone since.
+  const Button* found = buttons().get(hwnd);
+  if (!found) return;
+  const Button& b = *found;
   constexpr int kBox = 12;
   bool left_text = style_of(hwnd) & BS_LEFTTEXT;
   int top = rc.top + (rc.bottom - rc.top - kBox) / 2;
@@ -187,7 +191,7 @@ void paint(HWND hwnd, HDC dc, Button& b, UINT action = ODA_DRAWENTIRE) {
   }
   if (is_push(k)) return draw_push(hwnd, dc, b);
   if (k == BS_GROUPBOX) return draw_group(hwnd, dc);
-  draw_check_or_radio(hwnd, dc, b);
+  draw_check_or_radio(hwnd, dc);
 }
 
 void repaint(HWND hwnd, UINT action = ODA_DRAWENTIRE) {

@@ -145,10 +145,13 @@ void step_selection(HWND hwnd, Combo& c, UINT vk) {
   if (combos().get(hwnd)) notify_parent(hwnd, CBN_SELCHANGE);
 }
 
-void paint(HWND hwnd, HDC dc, Combo& c) {
+void paint(HWND hwnd, HDC dc) {
   HBRUSH back = parent_color(hwnd, dc, CTLCOLOR_EDIT);
   COLORREF text_color = GetTextColor(dc);
-  if (kind(hwnd) == CBS_SIMPLE) return;
+  // The owner answered WM_CTLCOLOR; the combo box may be gone since.
+  Combo* found = combos().get(hwnd);
+  if (!found || kind(hwnd) == CBS_SIMPLE) return;
+  Combo& c = *found;
   RECT field = field_rect(hwnd, c);
   if (!c.edit) {
     FillRect(dc, &field, back);
@@ -171,6 +174,7 @@ void paint(HWND hwnd, HDC dc, Combo& c) {
       SendMessage(GetParent(hwnd), WM_DRAWITEM, dis.CtlID, LPARAM(&dis));
     } else {
       std::string text = list_text(c.list, sel);
+      if (!combos().get(hwnd)) return;
       SelectObject(dc, control_font(hwnd));
       SetBkMode(dc, TRANSPARENT);
       if (c.focus && !c.dropped) {
@@ -185,6 +189,8 @@ void paint(HWND hwnd, HDC dc, Combo& c) {
       if (c.focus && !c.dropped) DrawFocusRect(dc, &in);
     }
   }
+  // The list and the owner were asked to draw the field; the combo box may be gone since.
+  if (!combos().get(hwnd)) return;
   // The drop-down button: a grey box with the arrow.
   RECT b = button_rect(hwnd, c);
   fill_rect(dc, b, COLOR_BTNFACE);
@@ -566,7 +572,7 @@ LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGING: return on_window_pos_changing(hwnd, *c, wParam, lParam);
     case WM_GETDLGCODE: return dialog_code(*c, lParam);
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: return paint_control(hwnd, [&](HDC dc) { paint(hwnd, dc, *c); });
+    case WM_PAINT: return paint_control(hwnd, [&](HDC dc) { paint(hwnd, dc); });
     case WM_SETFONT: return on_set_font(hwnd, c, wParam, lParam);
     case WM_GETFONT: return font_given(hwnd);
     case WM_ENABLE: return on_enable(hwnd, c, wParam);

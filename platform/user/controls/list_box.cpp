@@ -210,12 +210,16 @@ void draw_item(HWND hwnd, HDC dc, ListBox& lb, int i, UINT action) {
   if (focused) DrawFocusRect(dc, &rc);
 }
 
-void paint(HWND hwnd, HDC dc, ListBox& lb) {
+void paint(HWND hwnd, HDC dc, ListBox& given) {
   RECT rc;
   GetClientRect(hwnd, &rc);
-  HBRUSH back = lb.combo ? parent_color(lb.combo, dc, CTLCOLOR_LISTBOX)
-                         : parent_color(hwnd, dc, CTLCOLOR_LISTBOX);
+  HBRUSH back = given.combo ? parent_color(given.combo, dc, CTLCOLOR_LISTBOX)
+                            : parent_color(hwnd, dc, CTLCOLOR_LISTBOX);
   FillRect(dc, &rc, back);
+  // The owner answered WM_CTLCOLOR; the list may be gone since.
+  ListBox* found = lists().get(hwnd);
+  if (!found) return;
+  ListBox& lb = *found;
   SelectObject(dc, control_font(lb.combo ? lb.combo : hwnd));
   int h = client_height(hwnd);
   for (int i = lb.top; i < int(lb.items.size()); ++i) {
@@ -358,8 +362,9 @@ void send_delete(HWND hwnd, ListBox& lb, int i) {
 
 void reset(HWND hwnd, ListBox& lb) {
   for (int i = int(lb.items.size()) - 1; i >= 0; --i) {
-    if (!lists().get(hwnd)) return;
     if (i < int(lb.items.size())) send_delete(hwnd, lb, i);
+    // The owner may close the list while it deletes an item.
+    if (!lists().get(hwnd)) return;
   }
   lb.items.clear();
   lb.sel = -1;

@@ -43,6 +43,8 @@ void paint(HWND hwnd, HDC dc) {
     case SS_ICON: {
       HBRUSH back = parent_color(hwnd, dc, CTLCOLOR_STATIC);
       FillRect(dc, &rc, back);
+      // Looked up again: the owner answering WM_CTLCOLOR may have closed the control.
+      s = statics().get(hwnd);
       if (s && s->icon) DrawIcon(dc, 0, 0, s->icon);
       return;
     }
