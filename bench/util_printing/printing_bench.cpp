@@ -1,6 +1,7 @@
 // A 100-page job alternating twelve font specs through _PRINT to the layer's PDF printer,
 // beside cairo's own PDF surface writing the same 100 pages of the same 4,000 lines in the
-// same twelve faces and sizes (its fonts made once, as the font cache keeps them); and
+// same twelve faces and sizes, at whole printer pixels and with each glyph's character
+// (its fonts and glyphs made once, as the font cache keeps them); and
 // 100,000 text measurements in the current printer font, beside a plain loop summing the
 // same characters' widths from a table taken once per font (the same totals, checked).
 // The two sides alternate in each iteration.
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -61,10 +63,14 @@ int print_page(int page, HDC dc, BANDINFOSTRUCT*, int, int) {
   return page == kPages - 1 ? 1 : 0;
 }
 
-// The twelve specs as cairo fonts: the same host faces, point sizes and styles.
+// The twelve specs as cairo fonts: the same host faces, point sizes and styles, each with
+// the line's glyphs looked up once and placed at whole printer pixels, as the printer
+// places characters at their whole-pixel widths.
 struct CairoFonts {
   std::vector<cairo_scaled_font_t*> fonts;
-  CairoFonts() {
+  std::vector<std::vector<cairo_glyph_t>> lines;
+  std::vector<cairo_text_cluster_t> clusters;
+  explicit CairoFonts(int dpi) {
     const char* families[3] = {"Liberation Sans", "Liberation Serif", "Liberation Mono"};
     for (int n = 0; n < kSpecs; ++n) {
       const FontSpec& spec = g_specs[n];
@@ -76,29 +82,49 @@ struct CairoFonts {
       cairo_matrix_init_scale(&size, spec.size, spec.size);
       cairo_matrix_init_identity(&ctm);
       cairo_font_options_t* options = cairo_font_options_create();
-      fonts.push_back(cairo_scaled_font_create(face, &size, &ctm, options));
+      cairo_scaled_font_t* font = cairo_scaled_font_create(face, &size, &ctm, options);
+      fonts.push_back(font);
       cairo_font_options_destroy(options);
       cairo_font_face_destroy(face);
+      std::vector<cairo_glyph_t> line;
+      double pen = 0;
+      for (const char* c = kLine; *c; ++c) {
+        cairo_glyph_t* one = nullptr;
+        int count = 0;
+        cairo_scaled_font_text_to_glyphs(font, 0, 0, c, 1, &one, &count, nullptr, nullptr, nullptr);
+        cairo_text_extents_t e;
+        cairo_scaled_font_glyph_extents(font, one, 1, &e);
+        line.push_back({one[0].index, pen, 0});
+        pen += std::lround(e.x_advance * dpi / 72.0) * 72.0 / dpi;
+        cairo_glyph_free(one);
+      }
+      lines.push_back(line);
     }
+    clusters.assign(sizeof kLine - 1, cairo_text_cluster_t{1, 1});
   }
   ~CairoFonts() {
     for (cairo_scaled_font_t* f : fonts) cairo_scaled_font_destroy(f);
   }
 };
 
-// The same pages on a US Letter PDF surface, in points: lines from half an inch down.
+// The same pages on a US Letter PDF surface, in points: lines from half an inch down, each
+// glyph carrying its character as the printer's do.
 void cairo_job(const CairoFonts& fonts, const std::string& path) {
   cairo_surface_t* pdf = cairo_pdf_surface_create(path.c_str(), 612, 792);
   cairo_t* cr = cairo_create(pdf);
+  std::vector<cairo_glyph_t> placed(sizeof kLine - 1);
   for (int page = 0; page < kPages; ++page) {
     double y = 36;
     for (int line = 0; line < kLinesPerPage; ++line) {
-      cairo_scaled_font_t* font = fonts.fonts[size_t((page * kLinesPerPage + line) % kSpecs)];
+      const size_t n = size_t((page * kLinesPerPage + line) % kSpecs);
+      cairo_scaled_font_t* font = fonts.fonts[n];
       cairo_set_scaled_font(cr, font);
       cairo_font_extents_t e;
       cairo_scaled_font_extents(font, &e);
-      cairo_move_to(cr, 36, y + e.ascent);
-      cairo_show_text(cr, kLine);
+      for (size_t g = 0; g < placed.size(); ++g)
+        placed[g] = {fonts.lines[n][g].index, 36 + fonts.lines[n][g].x, y + e.ascent};
+      cairo_show_text_glyphs(cr, kLine, int(sizeof kLine - 1), placed.data(), int(placed.size()),
+                             fonts.clusters.data(), int(fonts.clusters.size()), cairo_text_cluster_flags_t(0));
       y += e.height;
     }
     cairo_show_page(cr);
@@ -110,7 +136,10 @@ void cairo_job(const CairoFonts& fonts, const std::string& path) {
 
 void BM_PrintJob(benchmark::State& state) {
   const std::string pdf = g_home + "/Benchmark.pdf", peer_pdf = g_home + "/cairo.pdf";
-  const CairoFonts fonts;
+  const HDC ic = _GETPRINTERIC();
+  const int dpi = GetDeviceCaps(ic, LOGPIXELSX);
+  DeleteDC(ic);
+  const CairoFonts fonts(dpi);
   kvbench::PairedTiming timing;
   for (auto _ : state) {
     timing.round(
@@ -126,6 +155,7 @@ void BM_PrintJob(benchmark::State& state) {
     state.ResumeTiming();
   }
   timing.report(state, "cairo");
+  state.counters["printer_dpi"] = dpi;
   state.SetLabel("100 pages a side");
 }
 
