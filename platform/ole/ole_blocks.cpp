@@ -25,7 +25,9 @@ WireData format_only(OLECLIPFORMAT format) {
 }
 
 OLECLIPFORMAT format_of(const WireData& d) {
-  if (d.name.empty()) return d.format;
+  // A registered format crosses by name only: its number is the sender's own, which names
+  // another format here, or none.
+  if (d.name.empty()) return is_standard(d.format) ? d.format : 0;
   if (d.format != 0) return 0;
   return RegisterClipboardFormat(d.name.c_str());
 }
