@@ -6,8 +6,11 @@ import struct
 
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "seeds")
 
-# A metafile of a header and its end record only.
+# A metafile of a header and its end record only, and one that draws (the metafile
+# target's seed, after its leading choice byte).
 WMF = struct.pack("<HHHIHIH", 1, 9, 0x300, 12, 0, 3, 0) + struct.pack("<IH", 3, 0)
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../gdi/fuzz/seeds/shapes.wmf"), "rb") as f:
+    SHAPES = f.read()[1:]
 NATIVE = b"KVCH" + bytes(range(60))
 
 
@@ -49,6 +52,7 @@ seeds = {
     "get_data": body(1, 7, 3, 2, [0, 0, 0, 0], [], [block(0, "Native", b"")]),
     "data_reply": body(2, 7, 3, 2, [0, 0, 0, 0], [],
                        [block(0, "Native", NATIVE), block(3, "", WMF, (8, 2540, -1270))]),
+    "changed_picture": body(3, 0, 64, 5, [0, 0, 0, 0], [], [block(3, "", SHAPES, (8, 2000, 1000))]),
     "renamed": body(3, 0, 64, 5, [3, 0, 0, 0], ["C:\\NEW.CHT"], [block(0, "ObjectLink", b"KVChart\0C:\\NEW.CHT\0\0\0")]),
     "record": record(),
 }
