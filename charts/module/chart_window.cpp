@@ -262,11 +262,16 @@ void init_menu(ChartDocument& d, HMENU menu, int position) {
   const auto enable = [&](UINT c, bool on) { EnableMenuItem(menu, c, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
   const auto check = [&](UINT c, bool on) { CheckMenuItem(menu, c, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); };
   switch (position) {
-    case 0:
+    case 0: {
+      // An embedded chart is saved into its container: the item says so.
+      char text[40] = {};
+      LoadString(chart_app().module_instance, d.embedded ? IDS_UPDATE : IDS_SAVE, text, sizeof text);
+      ModifyMenu(menu, CMD_SAVE, MF_BYCOMMAND | MF_STRING, CMD_SAVE, text);
       enable(CMD_SAVE, block);
       enable(CMD_SAVE_AS, block);
       enable(CMD_PRINT, block && _PRINTERSELECTED());
       break;
+    }
     case 1:
       enable(CMD_PASTE, IsClipboardFormatAvailable(chart_app().table_format));
       enable(CMD_COPY, block);

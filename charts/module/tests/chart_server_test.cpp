@@ -170,6 +170,33 @@ TEST_F(ChartServerTest, HimetricExtentsBeyondSixteenBitsKeepTheAspect) {
   GlobalFree(native);
 }
 
+// The Save item of the active chart window's File menu, after the window prepared the menu
+// as the frame's menu bar asks it to.
+std::string save_item_text(HWND client) {
+  HWND window = HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0)));
+  // Activated, the window hands its menu to the frame.
+  if (window) SendMessage(window, WM_MDIACTIVATE, 1, 0);
+  MSG m;
+  HMENU menu = 0;
+  while (PeekMessage(&m, 0, FM_SETMENU, FM_SETMENU, PM_REMOVE))
+    if (m.lParam) menu = HMENU(m.lParam);
+  if (!window || !menu) return "(no chart window or menu)";
+  HMENU file = GetSubMenu(menu, 0);
+  SendMessage(window, WM_INITMENUPOPUP, WPARAM(file), MAKELPARAM(0, 0));
+  char text[40] = {};
+  GetMenuString(file, CMD_SAVE, text, sizeof text, MF_BYCOMMAND);
+  return text;
+}
+
+TEST_F(ChartServerTest, TheFileMenuOffersUpdateForAnEmbeddedChartAndSaveForAChartFile) {
+  send_(kFrameInstance, AM_STARTED, 1, 0);  // as the frame's start tells every module
+  LPOLESERVERDOC doc = nullptr;
+  ASSERT_EQ(entry<Create>(module_, "SRVRCREATE")(nullptr, 80, "KVChart", "obj", &doc), OLE_OK);
+  EXPECT_EQ(save_item_text(client_), "&Update\bCtrl+S");
+  ASSERT_TRUE(open_object(write_chart("SALES.CHT")));
+  EXPECT_EQ(save_item_text(client_), "&Save\bCtrl+S");
+}
+
 TEST_F(ChartServerTest, ANewDocumentIsEmbeddedAndChanged) {
   LPOLESERVERDOC doc = nullptr;
   EXPECT_EQ(entry<Create>(module_, "SRVRCREATE")(nullptr, 78, "KVChart", "obj", &doc), OLE_OK);
