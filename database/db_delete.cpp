@@ -46,16 +46,16 @@ void removeDatabase(DBCONTEXT* c) {
 int DBDELETEFILE(HWND, LPCSTR path, WORD flags) {
   int answer = 0;
   if (flags & kDeleteAskOwner) {
-    if (initContext() && openDatabase(&dbContext(), path, OpenPurpose::look) == 0) {
+    if (initContext() && openDatabase(&dbContext(), path, OpenPurpose::look) == OpenResult::opened) {
       closeDatabase(&dbContext());
       answer = kDeleteOwnFiles;
     } else {
       moduleMessage(kStringNotADatabase);
     }
   } else if (flags & kDeleteRemove) {
-    if (initContext() && openDatabase(&dbContext(), path, OpenPurpose::look) == 0) {
+    if (initContext() && openDatabase(&dbContext(), path, OpenPurpose::look) == OpenResult::opened) {
       removeDatabase(&dbContext());
-      databaseOpen() = false;
+      markDatabaseOpen(false);
     } else {
       std::string directory, base;
       splitDatabasePath(path, directory, base);

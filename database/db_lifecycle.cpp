@@ -204,7 +204,8 @@ void closeDatabaseFiles(DBCONTEXT* c) { closeFiles(c); }
 
 bool saveReportList(DBCONTEXT* c) { return c->table && databaseState().purpose != OpenPurpose::look && rewriteFixedPart(c); }
 
-bool& databaseOpen() { return databaseState().open; }
+bool databaseOpen() { return databaseState().open; }
+void markDatabaseOpen(bool open) { databaseState().open = open; }
 OpenPurpose openPurpose() { return databaseState().purpose; }
 EntryWindowHooks& entryWindowHooks() { return databaseState().entryWindow; }
 SuspendedDatabase& suspendedDatabase() { return databaseState().suspended; }
@@ -219,12 +220,12 @@ std::string indexFileName(const DBCONTEXT* c, int i) {
   return databaseFile(c, extension);
 }
 
-int createDatabase(DBCONTEXT* c, const std::string& path) {
+CreateResult createDatabase(DBCONTEXT* c, const std::string& path) {
   setDirectoryAndName(c, path);
   std::vector<uint8_t> definition = definitionBytes();
   if (!writeWholeFile(databaseFile(c, ".KDF"), definition)) {
     moduleMessage(kStringWritingDefinition);
-    return -1;
+    return CreateResult::failed;
   }
   for (int i = 1; i <= c->indexes; ++i) {
     INDEXDESC* d = indexDesc(i);
@@ -232,44 +233,44 @@ int createDatabase(DBCONTEXT* c, const std::string& path) {
     std::string expression = fieldName(fieldDef(d->fieldNumber));
     deleteFile(file);
     if (_DBICREAT(file.c_str(), expression.c_str(), d->keyLength, WORD(kTypeLetters[d->typeCode])) != DB_OK)
-      return -1;
+      return CreateResult::failed;
   }
   if (c->memoFields > 0) {
     std::string memo = databaseFile(c, ".DBT");
     deleteFile(memo);
     if (_DBMCREAT(memo.c_str()) != DB_OK) {
       moduleMessage(kStringWritingDefinition);
-      return -1;
+      return CreateResult::failed;
     }
   }
   std::string table = databaseFile(c, ".DBF");
   deleteFile(table);
   if (_DBCREAT(table.c_str(), WORD(c->fields), fieldDef(0)) != DB_OK) {
     moduleMessage(kStringWritingDefinition);
-    return -1;
+    return CreateResult::failed;
   }
-  if (buildDefaultReport(c) != 0 || writeReportDef(c, &c->report, 0) != 0) return -1;
-  return 0;
+  if (buildDefaultReport(c) != 0 || writeReportDef(c, &c->report, 0) != 0) return CreateResult::failed;
+  return CreateResult::created;
 }
 
-int readDefinition(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
+ReadResult readDefinition(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
   std::vector<uint8_t> bytes;
   if (!readWholeFile(path, bytes)) {
     if (purpose != OpenPurpose::look) moduleMessage(kStringLoadingDefinition);
-    return -1;
+    return ReadResult::failed;
   }
   setDirectoryAndName(c, path);
   switch (parseDefinition(bytes)) {
-    case DefinitionRead::ok: return 0;
-    case DefinitionRead::badIndex: return 2;
+    case DefinitionRead::ok: return ReadResult::read;
+    case DefinitionRead::badIndex: return ReadResult::badIndex;
     case DefinitionRead::wrongType:
       if (purpose != OpenPurpose::look) moduleMessage(kStringInvalidDefinition);
-      return -1;
+      return ReadResult::failed;
     case DefinitionRead::damaged:
       if (purpose != OpenPurpose::look) moduleMessage(kStringLoadingDefinition);
-      return -1;
+      return ReadResult::failed;
   }
-  return -1;
+  return ReadResult::failed;
 }
 
 int loadDefinitionForm(DBCONTEXT* c, const std::string& path) {
@@ -298,26 +299,26 @@ int loadDefinitionForm(DBCONTEXT* c, const std::string& path) {
   return read == DefinitionRead::ok || read == DefinitionRead::badIndex ? 0 : -1;
 }
 
-int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
+OpenResult openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
   std::string directory, base;
   splitDatabasePath(path, directory, base);
   if (purpose == OpenPurpose::use) recoverInterruptedRebuild(directory, base);
-  if (readDefinition(c, path, purpose) != 0) return 1;
+  if (readDefinition(c, path, purpose) != ReadResult::read) return OpenResult::failed;
   std::string table = databaseFile(c, ".DBF");
   if (_DBOPEN(table.c_str(), &c->table, tableSlots()) != DB_OK) {
     c->table = nullptr;
-    return 1;
+    return OpenResult::failed;
   }
   if (!takeTableFields(c)) {
     closeFiles(c);
     if (purpose != OpenPurpose::look) moduleMessage(kStringLoadingDefinition);
-    return 1;
+    return OpenResult::failed;
   }
   c->recordBuffer = poolAlloc(&c->pool, c->recordLength);
   c->recordCopy = poolAlloc(&c->pool, c->recordLength);
   if (!c->recordBuffer || !c->recordCopy) {
     closeFiles(c);
-    return 3;
+    return OpenResult::noMemory;
   }
   if (c->memoFields > 0) {
     std::string memo = databaseFile(c, ".DBT");
@@ -325,7 +326,7 @@ int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
     if (_DBMOPEN(memo.c_str(), &c->memo, memoSlots()) != DB_OK || !c->memoBuffer) {
       c->memo = nullptr;
       closeFiles(c);
-      return 1;
+      return OpenResult::failed;
     }
   }
   checkRecordCounts(c);
@@ -344,46 +345,45 @@ int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
     c = &dbContext();
   }
   readListView(c);
-  databaseState().open = true;
-  return 0;
+  return OpenResult::opened;
 }
 
 // A close that cannot write what is still pending says so and keeps the database open,
 // so that nothing is lost without the user knowing: room can be made and the close tried
 // again.
-int closeDatabase(DBCONTEXT* c) {
-  if (!c->table) return 1;
+bool closeDatabase(DBCONTEXT* c) {
+  if (!c->table) return true;
   if (databaseState().purpose != OpenPurpose::look) {
     if (!flushFiles(c)) {
       moduleMessage(kStringCannotWrite);
-      return 0;
+      return false;
     }
-    if (!rewriteFixedPart(c)) return 0;
+    if (!rewriteFixedPart(c)) return false;
   }
   bool closed = closeFiles(c);
   databaseState().purpose = OpenPurpose::use;
   if (!closed) moduleMessage(kStringCannotWrite);
-  return 1;
+  return true;
 }
 
-int suspendDatabase(const std::string& path, bool always) {
+bool suspendDatabase(const std::string& path, bool always) {
   DBCONTEXT& c = dbContext();
-  if (!databaseState().open || !c.table || (!entryWindowShown() && !always)) return 1;
+  if (!databaseState().open || !c.table || (!entryWindowShown() && !always)) return true;
   std::string directory, base;
   splitDatabasePath(path, directory, base);
   if (always || strncasecmp(base.c_str(), c.baseName, sizeof c.baseName) == 0) {
-    if (!saveEntryRecord()) return 0;
+    if (!saveEntryRecord()) return false;
     databaseState().suspended = {c.directory, c.baseName, c.currentRecord, c.currentIndex};
     return closeDatabase(&c);
   }
   databaseState().suspended.baseName.clear();
-  return 1;
+  return true;
 }
 
 void resumeDatabase(bool always) {
   if (databaseState().open && (entryWindowShown() || always) && !databaseState().suspended.baseName.empty()) {
     SuspendedDatabase s = databaseState().suspended;
-    if (initContext() && openDatabase(&dbContext(), s.directory + s.baseName + ".KDF") == 0) {
+    if (initContext() && openDatabase(&dbContext(), s.directory + s.baseName + ".KDF") == OpenResult::opened) {
       DBCONTEXT& c = dbContext();
       setCurrentIndex(&c, s.currentIndex);
       uint8_t removed = 0;

@@ -15,16 +15,30 @@ enum class OpenPurpose {
   look,     // only to look at it (the delete dialog's probe, the criteria): rewrites nothing
 };
 
-int createDatabase(DBCONTEXT* c, const std::string& path);
-int readDefinition(DBCONTEXT* c, const std::string& path, OpenPurpose purpose = OpenPurpose::use);
+// What createDatabase answers: failed when a file could not be written (the module's
+// message says so; what was written stays for a rebuild's restore to replace).
+enum class CreateResult { created = 0, failed = -1 };
+// What readDefinition answers: failed when the file cannot be read or is no sound
+// definition (the message is shown unless only looking), badIndex when an index record
+// names no field or its index was refused.
+enum class ReadResult { read = 0, failed = -1, badIndex = 2 };
+// What openDatabase answers: failed when the definition or a file of the database could
+// not be read, noMemory when the record buffers could not be had.
+enum class OpenResult { opened = 0, failed = 1, noMemory = 3 };
+
+CreateResult createDatabase(DBCONTEXT* c, const std::string& path);
+ReadResult readDefinition(DBCONTEXT* c, const std::string& path, OpenPurpose purpose = OpenPurpose::use);
 // Reads another definition's form (its text and field objects, memo fields included) into
 // a new definition that has none yet. The new definition keeps its own directory and name
 // and takes neither reports nor indexes from the file. 0; -1 when the file cannot be read
 // or is no sound definition (the module's message says which), the new definition then
 // empty as before.
 int loadDefinitionForm(DBCONTEXT* c, const std::string& path);
-int openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose = OpenPurpose::use);
-int closeDatabase(DBCONTEXT* c);
+// Leaves the open mark as it was: the commands that show a database set it.
+OpenResult openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose = OpenPurpose::use);
+// True when closed (or nothing was open); false when what was pending or the definition
+// file could not be written: the table, index and memo files then stay open.
+bool closeDatabase(DBCONTEXT* c);
 // Writes the report list (names, count, current report) and the other counts of the open
 // database into its definition file at once, as a close would: a report made or deleted is
 // then known to the file even when the program ends without closing. False when the file
@@ -33,11 +47,16 @@ bool saveReportList(DBCONTEXT* c);
 // Closes the table, index and memo files without writing the definition.
 void closeDatabaseFiles(DBCONTEXT* c);
 
-int suspendDatabase(const std::string& path, bool always);
+// True when the caller may use the file at path; false when suspending failed (the
+// database then stays open as it was).
+bool suspendDatabase(const std::string& path, bool always);
 void resumeDatabase(bool always);
 
-// Whether a database is open in the module (set by the Open command and openDatabase).
-bool& databaseOpen();
+// Whether a database is shown in the module: marked by the commands that open or make
+// one, cleared by those that close or delete it. Opening only to look, rebuilding and
+// suspending leave the mark as it is, so that resuming knows a database was shown.
+bool databaseOpen();
+void markDatabaseOpen(bool open);
 // The current purpose of the open database.
 OpenPurpose openPurpose();
 

@@ -268,14 +268,21 @@ ConversionOutcome convertTable(SourceKind kind, const std::string& source, const
     return out;
   }
   recomputeRecordOffsets();
-  if ((out.createStatus = createDatabase(c, newPath)) != 0) {
+  if (const CreateResult created = createDatabase(c, newPath); created != CreateResult::created) {
+    out.createStatus = int(created);
     _lclose(file);
     discardContext();
     return out;
   }
   out.created = true;
   closeDatabase(c);
-  if (!initContext() || (out.createStatus = openDatabase(c, newPath)) != 0) {
+  if (!initContext()) {
+    out.createStatus = kStatusNoMemory;
+    _lclose(file);
+    return out;
+  }
+  if (const OpenResult opened = openDatabase(c, newPath); opened != OpenResult::opened) {
+    out.createStatus = int(opened);
     _lclose(file);
     return out;
   }

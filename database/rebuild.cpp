@@ -146,10 +146,10 @@ int endRebuild(HWND owner, DBCONTEXT* c, int mode) {
   std::string definition = file(d, b, ".KDF");
   int status = 0;
   databaseState().staging = true;
-  if (failsAt(RebuildStep::createDefinition) || createDatabase(c, definition) != 0) {
+  if (failsAt(RebuildStep::createDefinition) || createDatabase(c, definition) != CreateResult::created) {
     status = 21;
   } else if (!initContext() || failsAt(RebuildStep::openNew) ||
-             openDatabase(&dbContext(), definition, OpenPurpose::rebuild) != 0) {
+             openDatabase(&dbContext(), definition, OpenPurpose::rebuild) != OpenResult::opened) {
     status = 1;
   } else if (failsAt(RebuildStep::copyRecords) ||
              copyRecords(owner, &dbContext(), d + b, mode == 2 ? kCopyPurge : kCopyRebuild) != 0) {
@@ -172,7 +172,7 @@ int endRebuild(HWND owner, DBCONTEXT* c, int mode) {
   finishCommitted(d, b);
   databaseState().backups = RebuildBackups{};
   initContext();
-  return openDatabase(&dbContext(), definition, OpenPurpose::rebuild) == 0 ? 0 : 1;
+  return openDatabase(&dbContext(), definition, OpenPurpose::rebuild) == OpenResult::opened ? 0 : 1;
 }
 
 }  // namespace kvdbmn

@@ -150,7 +150,7 @@ void BM_OpenWithThreeIndexes(benchmark::State& state) {
     timing.round(
         [&] {
           initContext();
-          if (openDatabase(&dbContext(), gBig) != 0) state.SkipWithError("open failed");
+          if (openDatabase(&dbContext(), gBig) != OpenResult::opened) state.SkipWithError("open failed");
           closeDatabase(&dbContext());
         },
         [&] {

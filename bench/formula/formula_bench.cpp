@@ -178,7 +178,7 @@ std::string makeTable() {
 
 void BM_SelectionOverTableOf100000(benchmark::State& state) {
   initContext();
-  if (openDatabase(&dbContext(), gTable) != 0) state.SkipWithError("open failed");
+  if (openDatabase(&dbContext(), gTable) != OpenResult::opened) state.SkipWithError("open failed");
   DBCONTEXT& c = dbContext();
   uint8_t code[kSelectionFormulaBytes];
   if (!compileSelection(code)) state.SkipWithError("selection does not compile");

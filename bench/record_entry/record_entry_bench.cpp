@@ -85,14 +85,14 @@ LRESULT plainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w
 void openWindowAndDatabase() {
   initContext();
   openDatabase(&dbContext(), gPath);
-  databaseOpen() = true;
+  markDatabaseOpen(true);
   firstRecord(&dbContext());
 }
 
 void closeAll() {
   showRecordEntry(false, gWindow);
   closeDatabase(&dbContext());
-  databaseOpen() = false;
+  markDatabaseOpen(false);
 }
 
 void BM_CoreStepRecord(benchmark::State& state) {

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (initContext() != 1) return 0;
   DBCONTEXT* c = &dbContext();
-  if (openDatabase(c, w16::fuzz::dos_path("PEOPLE.KDF"), OpenPurpose::use) == 0) {
+  if (openDatabase(c, w16::fuzz::dos_path("PEOPLE.KDF"), OpenPurpose::use) == OpenResult::opened) {
     c = &dbContext();
     uint8_t removed = 0;
     for (uint32_t n = 1; n <= c->total && n <= 32; ++n) {

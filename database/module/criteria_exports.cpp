@@ -41,11 +41,11 @@ bool modeAllowsCriteria() {
 
 bool openForCriteria(const char* path) {
   if (!modeAllowsCriteria()) return false;
-  if (suspendDatabase(path, true) == 0) return false;
+  if (!suspendDatabase(path, true)) return false;
   databaseState().openBeforeCriteria = databaseOpen();
   DBCONTEXT& c = dbContext();
-  if (!initContext() || openDatabase(&c, path, OpenPurpose::look) != 0) {
-    databaseOpen() = databaseState().openBeforeCriteria;
+  if (!initContext() || openDatabase(&c, path, OpenPurpose::look) != OpenResult::opened) {
+    markDatabaseOpen(databaseState().openBeforeCriteria);
     resumeDatabase(true);
     return false;
   }
@@ -55,7 +55,7 @@ bool openForCriteria(const char* path) {
 
 void closeForCriteria() {
   closeDatabase(&dbContext());
-  databaseOpen() = databaseState().openBeforeCriteria;
+  markDatabaseOpen(databaseState().openBeforeCriteria);
   resumeDatabase(true);
   buildFormOrder(&dbContext());
 }

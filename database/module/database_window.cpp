@@ -264,7 +264,7 @@ void closeDatabaseWindow() {
   dropListView();
   showRecordEntry(false, moduleState().database_window);
   closeDatabase(context());
-  databaseOpen() = false;
+  markDatabaseOpen(false);
   recordEntry().clipboard.clear();
   moduleState().file_name[0] = '\0';
   setDatabaseTitle();
@@ -273,17 +273,17 @@ void closeDatabaseWindow() {
 bool openPath(const std::string& path) {
   if (!initContext()) return false;
   moduleState().definition_kind = 0;
-  if (openDatabase(context(), path) != 0) {
+  if (openDatabase(context(), path) != OpenResult::opened) {
     showCoreMessages();
     char base[KV_PATH_PART_SIZE] = {}, extension[KV_PATH_PART_SIZE] = {};
     __LSPLITPATH(path.c_str(), nullptr, nullptr, base, extension);
     const std::string text = moduleText(kStringCannotOpen) + "\"" + base + "\".";
     MessageBox(moduleState().database_window, text.c_str(), moduleText(kStringOpenCaption).c_str(),
                MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
-    databaseOpen() = false;
+    markDatabaseOpen(false);
     return false;
   }
-  databaseOpen() = true;
+  markDatabaseOpen(true);
   char base[KV_PATH_PART_SIZE] = {}, extension[KV_PATH_PART_SIZE] = {};
   __LSPLITPATH(path.c_str(), nullptr, nullptr, base, extension);
   std::snprintf(moduleState().file_name, sizeof moduleState().file_name, "%.8s%.4s", base, extension);
@@ -472,7 +472,7 @@ void purgeCommand() {
   c->lastRemoved = 0;
   showCoreMessages();
   if (!c->table) {
-    databaseOpen() = false;
+    markDatabaseOpen(false);
     showDatabase();
     return;
   }
@@ -654,7 +654,7 @@ bool createNewDatabase() {
     // Replacing a database: all of its files go first, wherever it lies.
     deleteDatabaseFiles(stem);
     runCreateIndexesDialog(m.database_window, base);
-    if (createDatabase(c, stem + ".KDF") != 0) {
+    if (createDatabase(c, stem + ".KDF") != CreateResult::created) {
       showCoreMessages();
       deleteDatabaseFiles(stem);
       return false;
@@ -699,11 +699,11 @@ bool endDefineCommand() {
     showCoreMessages();
   } else {
     discardContext();
-    databaseOpen() = false;
+    markDatabaseOpen(false);
   }
   destroyDefinition();
   m.altering = false;
-  if (c->table) databaseOpen() = true;
+  if (c->table) markDatabaseOpen(true);
   setDatabaseTitle();
   showDatabase();
   return true;

@@ -249,7 +249,7 @@ LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wParam, LPARAM lParam) 
       return helpContext(wParam);
     case FM_FILEINUSE: {
       const char* path = reinterpret_cast<const char*>(lParam);
-      if (wParam == 0) return LPARAM(int16_t(suspendDatabase(path ? path : "", false)));
+      if (wParam == 0) return suspendDatabase(path ? path : "", false) ? 1 : 0;
       resumeDatabase(false);
       return 0;
     }

@@ -252,7 +252,7 @@ void backupCommand() {
   bool copied = false;
   {
     WaitCursor wait;
-    if (suspendDatabase(target + base + ".KDF", false) == 0) {
+    if (!suspendDatabase(target + base + ".KDF", false)) {
       showCoreMessages();
       return;
     }

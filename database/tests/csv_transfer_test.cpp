@@ -107,10 +107,10 @@ struct Transfer : testing::Test {
     ASSERT_EQ(addField(kMemo, "NOTES", "", 10, rectOf(100, 1300, 3000, 2000), 1), 0);
     recomputeRecordOffsets();
     ASSERT_EQ(addIndex(findFieldByName("NAME"), "STOCK"), 0);
-    ASSERT_EQ(createDatabase(&c, path), 0);
+    ASSERT_EQ(createDatabase(&c, path), CreateResult::created);
     closeDatabase(&c);
     ASSERT_EQ(initContext(), 1);
-    ASSERT_EQ(openDatabase(&c, path), 0);
+    ASSERT_EQ(openDatabase(&c, path), OpenResult::opened);
   }
   void TearDown() override {
     w16_fail_write(0);

@@ -70,7 +70,7 @@ TEST_F(Backup, CopiesEveryFileWhole) {
   }
   // The copy opens as the database it was, memo and all.
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&c, target.dos("PEOPLE.KDF")), 0);
+  ASSERT_EQ(openDatabase(&c, target.dos("PEOPLE.KDF")), OpenResult::opened);
   EXPECT_EQ(c.total, kPeople.size());
   lastRecord(&c);
   ASSERT_EQ(readMemo(&c, findFieldByName("NOTES")), 0);

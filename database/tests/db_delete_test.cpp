@@ -17,10 +17,11 @@ TEST_F(DeleteDatabase, ProbeAndRemove) {
   // A report in slot 10 is the file .RPa.
   c.reports = 10;
   for (int slot = 1; slot <= 10; ++slot) ASSERT_EQ(writeReportDef(&c, &c.report, slot), 0);
-  ASSERT_EQ(closeDatabase(&c), 1);
+  ASSERT_TRUE(closeDatabase(&c));
   std::vector<uint8_t> before;
   ASSERT_TRUE(readWholeFile(path, before));
   EXPECT_EQ(DBDELETEFILE(0, path.c_str(), kDeleteAskOwner), kDeleteOwnFiles);
+  EXPECT_FALSE(databaseOpen());  // looking at a file shows no database
   std::vector<uint8_t> after;
   ASSERT_TRUE(readWholeFile(path, after));
   EXPECT_EQ(after, before);  // the probe rewrote nothing

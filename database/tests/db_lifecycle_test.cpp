@@ -46,21 +46,21 @@ TEST_F(Lifecycle, TheTableCountWinsOverTheDefinition) {
   uint8_t removed = 0;
   ASSERT_EQ(gotoRecord(&c, 1, &removed), 0);
   ASSERT_EQ(removeRecord(&c), 0);
-  ASSERT_EQ(closeDatabase(&c), 1);
+  ASSERT_TRUE(closeDatabase(&c));
   // Counts as a crash or another program would leave them.
   std::vector<uint8_t> kdf = bytesOf(path);
   kdf[569] = 2;  // total
   kdf[573] = 9;  // active
   ASSERT_TRUE(writeWholeFile(path, kdf));
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&c, path), 0);
+  ASSERT_EQ(openDatabase(&c, path), OpenResult::opened);
   EXPECT_EQ(c.total, 5u);
   EXPECT_EQ(c.active, 4u);
 }
 
 TEST_F(Lifecycle, AMissingOrDamagedIndexIsMadeAgain) {
   appendAll(kPeople);
-  ASSERT_EQ(closeDatabase(&c), 1);
+  ASSERT_TRUE(closeDatabase(&c));
   struct Case { const char* name; bool remove; };
   for (Case k : {Case{"missing", true}, Case{"damaged", false}}) {
     if (k.remove) {
@@ -69,19 +69,19 @@ TEST_F(Lifecycle, AMissingOrDamagedIndexIsMadeAgain) {
       ASSERT_TRUE(writeWholeFile(folder / "PEOPLE.NX2", std::vector<uint8_t>(512, 0xEE)));
     }
     ASSERT_EQ(initContext(), 1);
-    ASSERT_EQ(openDatabase(&c, path), 0) << k.name;
+    ASSERT_EQ(openDatabase(&c, path), OpenResult::opened) << k.name;
     EXPECT_EQ(c.indexes, 2) << k.name;
     std::vector<ModuleMessage> messages = takeModuleMessages();
     ASSERT_EQ(messages.size(), 1u) << k.name;
     EXPECT_EQ(messages[0].id, kStringIndexRebuilt);
     expectIndexesAgreeWithTable();
-    ASSERT_EQ(closeDatabase(&c), 1);
+    ASSERT_TRUE(closeDatabase(&c));
   }
 }
 
 TEST_F(Lifecycle, DamagedDefinitionsAreRefusedAndNotRewritten) {
   appendAll(kPeople);
-  ASSERT_EQ(closeDatabase(&c), 1);
+  ASSERT_TRUE(closeDatabase(&c));
   std::vector<uint8_t> good = bytesOf(path);
   struct Case { const char* name; size_t at; uint8_t value; int message; };
   const Case cases[] = {
@@ -97,7 +97,7 @@ TEST_F(Lifecycle, DamagedDefinitionsAreRefusedAndNotRewritten) {
     bad[k.at] = k.value;
     ASSERT_TRUE(writeWholeFile(path, bad));
     ASSERT_EQ(initContext(), 1);
-    EXPECT_EQ(openDatabase(&c, path), 1) << k.name;
+    EXPECT_EQ(openDatabase(&c, path), OpenResult::failed) << k.name;
     std::vector<ModuleMessage> messages = takeModuleMessages();
     ASSERT_FALSE(messages.empty()) << k.name;
     EXPECT_EQ(messages.back().id, k.message) << k.name;
@@ -109,7 +109,7 @@ TEST_F(Lifecycle, DamagedDefinitionsAreRefusedAndNotRewritten) {
 
 TEST_F(Lifecycle, LookingAtADatabaseRewritesNothing) {
   appendAll(kPeople);
-  ASSERT_EQ(closeDatabase(&c), 1);
+  ASSERT_TRUE(closeDatabase(&c));
   // Stale counts and a missing index: a look repairs neither.
   std::vector<uint8_t> kdf = bytesOf(path);
   kdf[569] = 1;
@@ -117,9 +117,9 @@ TEST_F(Lifecycle, LookingAtADatabaseRewritesNothing) {
   ASSERT_TRUE(deleteFile(folder / "PEOPLE.NX1"));
   std::vector<uint8_t> table = bytesOf(folder / "PEOPLE.DBF");
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&c, path, OpenPurpose::look), 0);
+  ASSERT_EQ(openDatabase(&c, path, OpenPurpose::look), OpenResult::opened);
   EXPECT_EQ(c.indexes, 0);
-  ASSERT_EQ(closeDatabase(&c), 1);
+  ASSERT_TRUE(closeDatabase(&c));
   EXPECT_EQ(bytesOf(path), kdf);
   EXPECT_EQ(bytesOf(folder / "PEOPLE.DBF"), table);
   EXPECT_FALSE(fileExists(folder / "PEOPLE.NX1"));
@@ -128,7 +128,7 @@ TEST_F(Lifecycle, LookingAtADatabaseRewritesNothing) {
 
 TEST_F(Lifecycle, IndexesStoredUnderAnotherBaseNameAreTakenOver) {
   appendAll(kPeople);
-  ASSERT_EQ(closeDatabase(&c), 1);
+  ASSERT_TRUE(closeDatabase(&c));
   std::vector<uint8_t> kdf = bytesOf(path);
   // The first index record names the base name OLDNAME; its file is OLDNAME.NDX.
   size_t at = kdf.size() - 2 * kIndexRecordBytes + 2;
@@ -137,7 +137,7 @@ TEST_F(Lifecycle, IndexesStoredUnderAnotherBaseNameAreTakenOver) {
   ASSERT_TRUE(writeWholeFile(path, kdf));
   ASSERT_TRUE(renameFile(folder / "PEOPLE.NX1", folder / "OLDNAME.NDX"));
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&c, path), 0);
+  ASSERT_EQ(openDatabase(&c, path), OpenResult::opened);
   EXPECT_FALSE(fileExists(folder / "OLDNAME.NDX"));
   EXPECT_TRUE(fileExists(folder / "PEOPLE.NX1"));
   EXPECT_STREQ(indexDesc(1)->name, "PEOPLE");
@@ -153,16 +153,16 @@ TEST_F(Lifecycle, SuspendAndResumeAroundAnotherReader) {
   ASSERT_EQ(setCurrentIndex(&c, 1), 0);
   uint8_t removed = 0;
   ASSERT_EQ(gotoRecord(&c, 3, &removed), 0);
-  databaseOpen() = true;
-  EXPECT_EQ(suspendDatabase("C:\\ANY\\PEOPLE.DBF", false), 1);  // no entry window: nothing to do
+  markDatabaseOpen(true);
+  EXPECT_TRUE(suspendDatabase("C:\\ANY\\PEOPLE.DBF", false));  // no entry window: nothing to do
   EXPECT_NE(c.table, nullptr);
   static bool saved = false;
   entryWindowHooks() = {[] { return true; }, [] { return saved = true; }};
   // Another base name changes nothing; the same name in any folder suspends.
-  EXPECT_EQ(suspendDatabase("D:\\ELSE\\OTHER.DBF", false), 1);
+  EXPECT_TRUE(suspendDatabase("D:\\ELSE\\OTHER.DBF", false));
   EXPECT_NE(c.table, nullptr);
   EXPECT_FALSE(saved);
-  EXPECT_EQ(suspendDatabase("C:\\ANY\\people.dbf", false), 1);
+  EXPECT_TRUE(suspendDatabase("C:\\ANY\\people.dbf", false));
   EXPECT_EQ(c.table, nullptr);
   EXPECT_TRUE(saved);
   // The other reader opens the same files.
@@ -181,7 +181,7 @@ TEST_F(Lifecycle, SuspendAndResumeAroundAnotherReader) {
   EXPECT_EQ(dbContext().currentIndex, 1);
   EXPECT_EQ(current(), "Jones");
   EXPECT_TRUE(suspendedDatabase().baseName.empty());
-  databaseOpen() = false;
+  markDatabaseOpen(false);
 }
 
 }  // namespace
@@ -192,14 +192,14 @@ namespace {
 // fields, texts and memo fields; the new one keeps its own name and takes no index or
 // report; a file that is no definition leaves the new definition empty.
 TEST_F(Lifecycle, ANewDefinitionLoadsTheFormOfAnother) {
-  ASSERT_EQ(closeDatabase(&c), 1);
+  ASSERT_TRUE(closeDatabase(&c));
   std::vector<std::string> names;
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&c, path), 0);
+  ASSERT_EQ(openDatabase(&c, path), OpenResult::opened);
   for (const FIELDOBJ* o = firstFieldObject(); o; o = nextFieldObject(o)) names.push_back(fieldName(fieldDef(o->fieldNumber)));
   const int16_t fields = c.fields, texts = c.textObjects, memos = c.memoFields;
   ASSERT_GT(c.indexes, 0);
-  ASSERT_EQ(closeDatabase(&c), 1);
+  ASSERT_TRUE(closeDatabase(&c));
 
   ASSERT_EQ(initContext(), 1);
   std::strcpy(c.baseName, "COPY");
@@ -218,10 +218,10 @@ TEST_F(Lifecycle, ANewDefinitionLoadsTheFormOfAnother) {
 
   // Created under its own name, the copy holds the same fields and no index file.
   const std::string copy = folder / "COPY.KDF";
-  ASSERT_EQ(createDatabase(&c, copy), 0);
+  ASSERT_EQ(createDatabase(&c, copy), CreateResult::created);
   EXPECT_EQ(c.fields, fields);
   EXPECT_FALSE(fileExists(folder / "COPY.NX1"));
-  ASSERT_EQ(closeDatabase(&c), 1);
+  ASSERT_TRUE(closeDatabase(&c));
 
   struct Case { const char* name; std::vector<uint8_t> bytes; int message; };
   std::vector<uint8_t> good = bytesOf(path), wrongType = good, shortened(good.begin(), good.begin() + 600);

@@ -238,7 +238,7 @@ TEST_F(Rebuild, AProcessKilledAtAnyStepLeavesADatabaseThatOpens) {
                                RebuildStep::createDefinition, RebuildStep::openNew, RebuildStep::copyRecords,
                                RebuildStep::commit, RebuildStep::committed};
   for (RebuildStep step : steps) {
-    ASSERT_EQ(closeDatabase(&dbContext()), 1);
+    ASSERT_TRUE(closeDatabase(&dbContext()));
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -257,7 +257,7 @@ TEST_F(Rebuild, AProcessKilledAtAnyStepLeavesADatabaseThatOpens) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << int(step);
     ASSERT_EQ(initContext(), 1);
-    ASSERT_EQ(openDatabase(&dbContext(), path), 0) << int(step);
+    ASSERT_EQ(openDatabase(&dbContext(), path), OpenResult::opened) << int(step);
     EXPECT_EQ(names(), kBefore) << int(step);
     bool committed = step == RebuildStep::committed;
     EXPECT_EQ(findFieldByName("AGE") == nullptr, committed) << int(step);

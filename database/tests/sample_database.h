@@ -45,7 +45,7 @@ struct SampleDatabase : testing::Test {
     recomputeRecordOffsets();
     ASSERT_EQ(addIndex(findFieldByName("NAME"), "PEOPLE"), 0);
     ASSERT_EQ(addIndex(findFieldByName("AGE"), "PEOPLE"), 0);
-    ASSERT_EQ(createDatabase(&c, path), 0);
+    ASSERT_EQ(createDatabase(&c, path), CreateResult::created);
     reopen();
   }
   void TearDown() override {
@@ -57,7 +57,7 @@ struct SampleDatabase : testing::Test {
   void reopen(OpenPurpose purpose = OpenPurpose::use) {
     closeDatabase(&dbContext());
     ASSERT_EQ(initContext(), 1);
-    ASSERT_EQ(openDatabase(&dbContext(), path, purpose), 0);
+    ASSERT_EQ(openDatabase(&dbContext(), path, purpose), OpenResult::opened);
   }
 
   void setField(const char* name, const std::string& value) {

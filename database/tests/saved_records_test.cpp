@@ -49,11 +49,11 @@ TEST_F(SavedRecords, AppendsAcceptedOnAFillingDiskAreAllThereAfterClose) {
     EXPECT_TRUE(c.table);
     EXPECT_FALSE(takeModuleMessages().empty());
     w16_limit_written_bytes(-1);
-    ASSERT_EQ(closeDatabase(&c), 1);
+    ASSERT_TRUE(closeDatabase(&c));
   }
   w16_limit_written_bytes(-1);
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&c, path, OpenPurpose::use), 0);
+  ASSERT_EQ(openDatabase(&c, path, OpenPurpose::use), OpenResult::opened);
   std::vector<std::string> expected;
   for (int i : accepted) expected.push_back("P" + std::to_string(i));
   std::vector<std::string> names = namesOnDisk();

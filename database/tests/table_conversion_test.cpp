@@ -64,7 +64,7 @@ struct Conversion : testing::Test {
   }
   void open(const std::string& base) {
     ASSERT_EQ(initContext(), 1);
-    ASSERT_EQ(openDatabase(&c, folder.dos(base + ".KDF")), 0);
+    ASSERT_EQ(openDatabase(&c, folder.dos(base + ".KDF")), OpenResult::opened);
   }
   std::vector<std::string> fieldNames() {
     std::vector<std::string> names;

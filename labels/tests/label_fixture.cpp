@@ -112,10 +112,10 @@ void makeDatabase(const std::string& path, const std::vector<std::pair<std::stri
   ASSERT_EQ(addField(kNumeric, "AGE", "", 3, age, 0), 0);
   recomputeRecordOffsets();
   DBCONTEXT& c = dbContext();
-  ASSERT_EQ(createDatabase(&c, path), 0);
+  ASSERT_EQ(createDatabase(&c, path), CreateResult::created);
   closeDatabase(&c);
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&c, path), 0);
+  ASSERT_EQ(openDatabase(&c, path), OpenResult::opened);
   for (const auto& [who, years] : people) {
     char* record = recordBuffer(&c);
     std::memset(record, ' ', c.recordLength);

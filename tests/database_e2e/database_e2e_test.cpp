@@ -210,7 +210,7 @@ class DatabaseEndToEnd : public testing::Test {
     ASSERT_EQ(addField(kMemo, "NOTES", "", 10, rect(1800), 0), 0);
     recomputeRecordOffsets();
     ASSERT_EQ(addIndex(findFieldByName("NAME"), "PEOPLE"), 0);
-    ASSERT_EQ(createDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+    ASSERT_EQ(createDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), CreateResult::created);
     closeDatabase(&dbContext());
     discardContext();
   }
@@ -220,7 +220,7 @@ class DatabaseEndToEnd : public testing::Test {
   using Values = std::vector<std::pair<const char*, std::string>>;
   void writePeople(const std::vector<Values>& records) {
     ASSERT_EQ(initContext(), 1);
-    ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+    ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), OpenResult::opened);
     DBCONTEXT& c = dbContext();
     for (const Values& r : records) {
       std::memset(recordBuffer(&c), ' ', c.recordLength);
@@ -628,7 +628,7 @@ TEST_F(DatabaseEndToEnd, RemoveAndUnremoveRecordsByFormula) {
 TEST_F(DatabaseEndToEnd, ListViewByKeys) {
   definePeople();
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), OpenResult::opened);
   const char* names[] = {"Ann", "Bob", "Cyd", "Dee", "Eve"};
   for (int i = 0; i < 5; ++i) {
     DBCONTEXT& c = dbContext();
@@ -779,7 +779,7 @@ TEST_F(DatabaseEndToEnd, ListViewByKeys) {
 TEST_F(DatabaseEndToEnd, MergeADosTableByAKeyAndTheAddressBook) {
   definePeople();
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), OpenResult::opened);
   for (const char* name : {"Ann", "Bob"}) {
     DBCONTEXT& c = dbContext();
     std::memset(recordBuffer(&c), ' ', c.recordLength);
@@ -858,7 +858,7 @@ TEST_F(DatabaseEndToEnd, PrintTheListAndTheCurrentRecord) {
   // Sixty people made with the core: names N01 to N60 in reverse order, amounts 1 to 60.
   definePeople();
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), OpenResult::opened);
   DBCONTEXT& c = dbContext();
   for (int i = 1; i <= 60; ++i) {
     std::memset(recordBuffer(&c), ' ', c.recordLength);
@@ -924,7 +924,7 @@ TEST_F(DatabaseEndToEnd, ViewAndPrintTheDefaultReport) {
   const std::string pdf = std::string(std::getenv("W16_HOME")) + "/Database.pdf";
   definePeople();
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), 0);
+  ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\PEOPLE.KDF"), OpenResult::opened);
   DBCONTEXT& c = dbContext();
   for (int i = 1; i <= 60; ++i) {
     std::memset(recordBuffer(&c), ' ', c.recordLength);

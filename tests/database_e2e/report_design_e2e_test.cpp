@@ -155,10 +155,10 @@ class ReportDesignEndToEnd : public testing::Test {
     ASSERT_EQ(addField(kNumeric, "AMOUNT", "", 8, rect(600), 2), 0);
     recomputeRecordOffsets();
     ASSERT_EQ(addIndex(findFieldByName("NAME"), "SALES"), 0);
-    ASSERT_EQ(createDatabase(&dbContext(), dos_ + "\\SALES.KDF"), 0);
+    ASSERT_EQ(createDatabase(&dbContext(), dos_ + "\\SALES.KDF"), CreateResult::created);
     closeDatabase(&dbContext());
     ASSERT_EQ(initContext(), 1);
-    ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\SALES.KDF"), 0);
+    ASSERT_EQ(openDatabase(&dbContext(), dos_ + "\\SALES.KDF"), OpenResult::opened);
     DBCONTEXT& c = dbContext();
     for (int i = 0; i < 60; ++i) {
       std::memset(recordBuffer(&c), ' ', c.recordLength);

@@ -47,9 +47,9 @@ void makeDatabase() {
   recomputeRecordOffsets();
   addIndex(findFieldByName("NAME"), "PEOPLE");
   const std::string path = w16::fuzz::dos_path("PEOPLE.KDF");
-  if (createDatabase(&dbContext(), path) != 0) std::abort();
+  if (createDatabase(&dbContext(), path) != CreateResult::created) std::abort();
   closeDatabase(&dbContext());
-  if (initContext() != 1 || openDatabase(&dbContext(), path, OpenPurpose::use) != 0) std::abort();
+  if (initContext() != 1 || openDatabase(&dbContext(), path, OpenPurpose::use) != OpenResult::opened) std::abort();
   DBCONTEXT* c = &dbContext();
   std::memset(recordBuffer(c), ' ', c->recordLength);
   setField(c, "NAME", "Smith");

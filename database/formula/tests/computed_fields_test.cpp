@@ -53,10 +53,10 @@ struct ComputedFields : testing::Test {
     if (indexed) {
       ASSERT_EQ(addIndex(findFieldByName(indexed), "ORDERS"), 0);
     }
-    ASSERT_EQ(createDatabase(&c, path), 0);
+    ASSERT_EQ(createDatabase(&c, path), CreateResult::created);
     closeDatabase(&c);
     ASSERT_EQ(initContext(), 1);
-    ASSERT_EQ(openDatabase(&c, path), 0);
+    ASSERT_EQ(openDatabase(&c, path), OpenResult::opened);
   }
 
   void set(const char* name, const std::string& value) {

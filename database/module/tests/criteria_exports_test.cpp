@@ -157,10 +157,10 @@ TEST_F(CriteriaExports, AnotherDatabaseLeavesTheOpenOneAsItWas) {
   ASSERT_EQ(initContext(), 1);
   ASSERT_EQ(addField(kCharacter, "CODE", "", 5, rectOf(100, 100, 1500, 300), 0), 0);
   recomputeRecordOffsets();
-  ASSERT_EQ(createDatabase(&c, other), 0);
+  ASSERT_EQ(createDatabase(&c, other), CreateResult::created);
   closeDatabase(&c);
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(openDatabase(&c, other), 0);
+  ASSERT_EQ(openDatabase(&c, other), OpenResult::opened);
   for (const char* code : {"B", "A", "C"}) {
     std::memset(recordBuffer(&c), ' ', c.recordLength);
     std::memcpy(recordBuffer(&c) + findFieldByName("CODE")->recordOffset, code, 1);
@@ -172,6 +172,7 @@ TEST_F(CriteriaExports, AnotherDatabaseLeavesTheOpenOneAsItWas) {
   reopen();
   ASSERT_EQ(setCurrentIndex(&c, 2), 0);
   reopen();
+  markDatabaseOpen(true);  // the module shows PEOPLE
   ASSERT_EQ(setCurrentIndex(&c, 2), 0);
   uint8_t removed = 0;
   ASSERT_EQ(gotoRecord(&c, 4, &removed), 0);
@@ -200,6 +201,8 @@ TEST_F(CriteriaExports, AnotherDatabaseLeavesTheOpenOneAsItWas) {
   EXPECT_EQ(c.currentRecord, 4u);
   EXPECT_EQ(c.total, 8u);
   EXPECT_TRUE(people() == before);
+  EXPECT_TRUE(databaseOpen());
+  markDatabaseOpen(false);
 }
 
 TEST_F(CriteriaExports, RefusedWhileTheModuleDefinesAndTheBlockIsUntouched) {

@@ -138,7 +138,7 @@ TEST_F(FormByKeys, AFormBuiltByKeysIsSavedAndReadBack) {
   std::string dos = "Z:" + dir_.string() + "/SHOP.KDF";
   for (char& c : dos) c = c == '/' ? '\\' : c;
   recomputeRecordOffsets();
-  ASSERT_EQ(createDatabase(&dbContext(), dos), 0);
+  ASSERT_EQ(createDatabase(&dbContext(), dos), CreateResult::created);
   const std::vector<Placed> placed = formObjects();
 
   // The fields the independent reader sees.
@@ -161,7 +161,7 @@ TEST_F(FormByKeys, AFormBuiltByKeysIsSavedAndReadBack) {
   // Read back, the definition gives the same objects and indexes.
   discardContext();
   ASSERT_EQ(initContext(), 1);
-  ASSERT_EQ(readDefinition(&dbContext(), dos, OpenPurpose::look), 0);
+  ASSERT_EQ(readDefinition(&dbContext(), dos, OpenPurpose::look), ReadResult::read);
   EXPECT_EQ(shown(formObjects()), shown(placed));
   ASSERT_EQ(dbContext().indexes, 2);
   EXPECT_EQ(fieldName(indexFieldName(1)), "CUSTOMER");

@@ -73,7 +73,7 @@ struct LargeSelection : testing::Test {
     ASSERT_EQ(addField(kCharacter, "NAME", "", 10, rectOf(100, 100, 1500, 300), 0), 0);
     ASSERT_EQ(addField(kNumeric, "AMOUNT", "", 4, rectOf(100, 400, 600, 600), 0), 0);
     recomputeRecordOffsets();
-    ASSERT_EQ(createDatabase(&c, path), 0);
+    ASSERT_EQ(createDatabase(&c, path), CreateResult::created);
     closeDatabase(&c);
     fs::path table;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -87,7 +87,7 @@ struct LargeSelection : testing::Test {
     std::string command = "/usr/bin/python3 " + script.string() + " " + table.string() + " " + std::to_string(kRecords);
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_EQ(initContext(), 1);
-    ASSERT_EQ(openDatabase(&c, path), 0);
+    ASSERT_EQ(openDatabase(&c, path), OpenResult::opened);
     ASSERT_EQ(c.total, kRecords);
   }
   void TearDown() override {

@@ -126,7 +126,7 @@ struct ListViewTest : testing::Test {
     ASSERT_EQ(addField(kMemo, "NOTES", "", 10, rectOf(100, 1300, 3000, 2000), 0), 0);
     recomputeRecordOffsets();
     ASSERT_EQ(addIndex(findFieldByName("NAME"), "PEOPLE"), 0);
-    ASSERT_EQ(createDatabase(&c, path), 0);
+    ASSERT_EQ(createDatabase(&c, path), CreateResult::created);
     closeDatabase(&c);
     reopen();
     WNDCLASS wc{};
@@ -156,7 +156,7 @@ struct ListViewTest : testing::Test {
   }
   void reopen() {
     ASSERT_EQ(initContext(), 1);
-    ASSERT_EQ(openDatabase(&c, path), 0);
+    ASSERT_EQ(openDatabase(&c, path), OpenResult::opened);
     buildFormOrder(&c);
   }
   void append(const char* name, int age, char member) {

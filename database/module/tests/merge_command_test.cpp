@@ -150,10 +150,10 @@ struct MergeCommand : testing::Test {
     ASSERT_EQ(addField(kMemo, "NOTES", "", 10, rectOf(100, 1000, 3000, 2000), 0), 0);
     recomputeRecordOffsets();
     ASSERT_EQ(addIndex(findFieldByName("NAME"), "PEOPLE"), 0);
-    ASSERT_EQ(createDatabase(&c, path), 0);
+    ASSERT_EQ(createDatabase(&c, path), CreateResult::created);
     closeDatabase(&c);
     ASSERT_EQ(initContext(), 1);
-    ASSERT_EQ(openDatabase(&c, path), 0);
+    ASSERT_EQ(openDatabase(&c, path), OpenResult::opened);
     buildFormOrder(&c);
     installRecordEntryHooks();
     WNDCLASS wc{};

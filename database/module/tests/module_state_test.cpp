@@ -56,13 +56,13 @@ TEST(ModuleState, CloseQueryRefusesAnOpenDatabaseAndACancelledEndDefine) {
   };
   ModuleState& m = moduleState();
   for (const Case& c : cases) {
-    databaseOpen() = c.open;
+    markDatabaseOpen(c.open);
     m.define_mode = c.define;
     m.define_cancelled = c.cancelled;
     EXPECT_EQ(_SENDAPP(0, AM_QUERYCLOSE, 0, 0), c.may_close ? 1 : 0)
         << c.open << c.define << c.cancelled;
   }
-  databaseOpen() = false;
+  markDatabaseOpen(false);
 }
 
 }  // namespace

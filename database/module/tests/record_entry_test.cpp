@@ -110,14 +110,14 @@ class RecordEntryWindow : public SampleDatabase {
     w16_host_on_modal(answerModal, nullptr);
     appendAll(kPeople);
     firstRecord(&c);
-    databaseOpen() = true;
+    markDatabaseOpen(true);
   }
   void TearDown() override {
     w16_host_on_modal(nullptr, nullptr);
     showRecordEntry(false, window_);
     DestroyWindow(window_);
     moduleState().database_window = 0;
-    databaseOpen() = false;
+    markDatabaseOpen(false);
     SampleDatabase::TearDown();
     FreeLibrary(module_);
     FreeLibrary(util_);

@@ -110,6 +110,7 @@ TEST_F(RecordSelection, SortByKeysAndDirections) {
 }
 
 TEST_F(RecordSelection, ProcessCriteriaOnTheOpenDatabase) {
+  markDatabaseOpen(true);  // the module shows the database
   CRITERIA criteria;
   std::memset(&criteria, 0x55, sizeof criteria);
   _INITCRITERIA(&criteria);
@@ -152,6 +153,8 @@ TEST_F(RecordSelection, ProcessCriteriaOnTheOpenDatabase) {
   // A database that cannot be opened.
   EXPECT_EQ(_PROCESSCRITERIA((folder / "NONE.KDF").c_str(), &criteria, &count), 0);
   EXPECT_EQ(count, 0u);
+  EXPECT_TRUE(databaseOpen());
+  markDatabaseOpen(false);
 }
 
 }  // namespace

@@ -64,17 +64,17 @@ class ReportHost : public DesignHost {
     ASSERT_EQ(addField(kDate, "BORN", "", 8, RECT{360, 1800, 1800, 2160}, 0), 0);
     ASSERT_EQ(addField(kLogical, "PAID", "", 1, RECT{360, 2520, 900, 2880}, 0), 0);
     ASSERT_EQ(addField(kMemo, "NOTES", "", 10, RECT{360, 3240, 3000, 4000}, 1), 0);
-    ASSERT_EQ(createDatabase(&c, path_), 0);
+    ASSERT_EQ(createDatabase(&c, path_), CreateResult::created);
     closeDatabase(&c);
     ASSERT_EQ(initContext(), 1);
-    ASSERT_EQ(openDatabase(&dbContext(), path_), 0);
-    databaseOpen() = true;
+    ASSERT_EQ(openDatabase(&dbContext(), path_), OpenResult::opened);
+    markDatabaseOpen(true);
   }
 
   void TearDown() override {
     if (reportDesignRuns()) endReportDesign(0);
     closeDatabase(&dbContext());
-    databaseOpen() = false;
+    markDatabaseOpen(false);
     DesignHost::TearDown();
   }
 

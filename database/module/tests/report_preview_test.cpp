@@ -172,7 +172,7 @@ TEST_F(ReportPreview, TheStatusShowsTheReportAndThePage) {
   column("NAME", 0, 0, 10, rectOf(0, 0, 1440, 240));
   text("Names", rectOf(0, 0, 1440, 240), 1);
   open();
-  databaseOpen() = true;
+  markDatabaseOpen(true);
   moduleState().report_mode = 8;
   std::vector<std::string> cells = statusCells();
   EXPECT_NE(std::find(cells.begin(), cells.end(), "Current Report: Default"), cells.end()) << testing::PrintToString(cells);
@@ -186,7 +186,7 @@ TEST_F(ReportPreview, TheStatusShowsTheReportAndThePage) {
   c.currentReport = 1;
   cells = statusCells();
   EXPECT_NE(std::find(cells.begin(), cells.end(), "Current Report: Sales"), cells.end()) << testing::PrintToString(cells);
-  databaseOpen() = false;
+  markDatabaseOpen(false);
 }
 
 }  // namespace
