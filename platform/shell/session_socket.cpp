@@ -287,7 +287,14 @@ void serve_request(int fd, const std::vector<uint8_t>& body) {
       break;
     case RequestKind::post:
       if (acceptable(*q)) {
-        // The sender does not wait for the message to be handled.
+        // The sender does not wait for the message to be handled. One that carries a
+        // number joins the window's queue, as a posted message does, and is handled in
+        // turn by whichever loop runs (a dialog's ends once it handled the message); one
+        // that carries text is handled now, while the text is here.
+        if (!q->lparam_is_text) {
+          value = PostMessage(q->window, q->message, q->wparam, LPARAM(q->lparam)) ? 1 : 0;
+          break;
+        }
         write_all(fd, encode_reply({q->kind, 1}));
         deliver(*q);
         return;
