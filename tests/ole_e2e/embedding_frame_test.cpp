@@ -8,9 +8,9 @@
 namespace ole_e2e {
 namespace {
 
-using ChartActivation = OleEndToEnd;
+using EmbeddingFrame = OleEndToEnd;
 
-TEST_F(ChartActivation, AFrameStartedForAFileEndsOnceTheCopyIsMade) {
+TEST_F(EmbeddingFrame, AFrameStartedForAFileEndsOnceTheCopyIsMade) {
   LPOLEOBJECT obj = embed_file(write_sales_chart());
   EXPECT_TRUE(frames_ended()) << "the frame started for the file did not end";
   // The copy keeps its data without a server.
@@ -18,7 +18,7 @@ TEST_F(ChartActivation, AFrameStartedForAFileEndsOnceTheCopyIsMade) {
   EXPECT_EQ(OleDelete(obj), OLE_OK);
 }
 
-TEST_F(ChartActivation, ActivatedChartShowsAndUpdateAndCloseReachTheContainer) {
+TEST_F(EmbeddingFrame, ActivatedChartShowsAndUpdateAndCloseReachTheContainer) {
   LPOLEOBJECT obj = embed_file(write_sales_chart());
   const std::vector<uint8_t> native_before = native_of(obj), picture_before = picture_bits_of(obj);
   ASSERT_FALSE(native_before.empty());
