@@ -404,6 +404,9 @@ TEST(Session, TwoProcessesFindEachOtherAndHandOverCommandLines) {
 
   EXPECT_EQ(send_remote(peer, kCommandLineMessage, 0, LPARAM("C:\\DATA\\SALES.KDF /P")), 1007);
   EXPECT_EQ(g_received.texts, std::vector<std::string>{"back from the peer"});
+  // The peer's posted message joined this process's queue, and is handled from there.
+  EXPECT_TRUE(g_received.numbers.empty());
+  w16_host_pump();
   EXPECT_EQ(g_received.numbers, std::vector<LPARAM>{99});
 
   int status = 0;
