@@ -332,12 +332,19 @@ std::vector<int> python_table_ids(const std::string& path, int& status) {
 
 }  // namespace
 
-TEST(CrashTest, KilledInsertsAndRemovalsLoseNothing) {
+// Thirty killed runs from one seed sequence, in three groups of ten that ctest runs side by
+// side: each group draws the same seeds and kill points the single sequence gives its runs.
+class KilledMoves : public ::testing::TestWithParam<int> {};
+constexpr int kRunsPerGroup = 10;
+
+TEST_P(KilledMoves, InsertsAndRemovalsLoseNothing) {
   const std::string folder = test_folder();
   const bool python = tool_works({"/usr/bin/python3", "-c", "import dbf"});
   std::mt19937 seeds(20261227);
+  const int first = GetParam() * kRunsPerGroup;
+  seeds.discard(2 * unsigned(first));  // two draws a run
   int kills = 0;
-  for (int run = 0; run < 30; ++run) {
+  for (int run = first; run < first + kRunsPerGroup; ++run) {
     const uint32_t seed = seeds();
     const int kill_at = 1 + int(seeds() % 900);
     SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed) + ", killed at write " +
@@ -397,5 +404,7 @@ TEST(CrashTest, KilledInsertsAndRemovalsLoseNothing) {
       EXPECT_EQ(tool_status, 0);
     }
   }
-  EXPECT_GE(kills, 20) << "most runs end killed";
+  EXPECT_GE(kills, kRunsPerGroup / 2) << "most runs end killed";
 }
+
+INSTANTIATE_TEST_SUITE_P(CrashTest, KilledMoves, ::testing::Range(0, 3));
