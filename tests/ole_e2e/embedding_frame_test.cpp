@@ -1,9 +1,13 @@
 // An embedded chart activated in the real frame that OLECLI starts with -Embedding: its
 // window shows, a change and Update reach the container as OLE_SAVED with new Native and
-// picture, Close as OLE_CLOSED, and the frame started for embedding then ends by itself.
+// picture, Close as OLE_CLOSED, and the frame started for embedding then ends by itself;
+// two starts at once make one frame.
 #include "ole_e2e_support.h"
 
+#include <w16/winexec.h>
+
 #include "chart_resources.h"
+#include "shell/session.h"
 
 namespace ole_e2e {
 namespace {
@@ -16,6 +20,17 @@ TEST_F(EmbeddingFrame, AFrameStartedForAFileEndsOnceTheCopyIsMade) {
   // The copy keeps its data without a server.
   EXPECT_FALSE(native_of(obj).empty());
   EXPECT_EQ(OleDelete(obj), OLE_OK);
+}
+
+// Two containers may start the frame for embedding at the same moment: the second start
+// waits for the first to be up, finds it, hands its command line over and ends, so one
+// frame serves both.
+TEST_F(EmbeddingFrame, TwoStartsAtOnceMakeOneFrame) {
+  ASSERT_GE(WinExec("KAVELDOR -Embedding", SW_HIDE), 32u);
+  ASSERT_GE(WinExec("KAVELDOR -Embedding", SW_HIDE), 32u);
+  EXPECT_TRUE(serve_until([] { return running_frames().size() == 1; })) << "both starts run as frames";
+  EXPECT_TRUE(serve_until([] { return w16::session::find_ole_publisher(1, "KVChart").has_value(); }));
+  EXPECT_EQ(running_frames().size(), 1u);
 }
 
 TEST_F(EmbeddingFrame, ActivatedChartShowsAndUpdateAndCloseReachTheContainer) {

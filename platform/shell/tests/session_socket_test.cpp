@@ -399,6 +399,8 @@ TEST(Session, TwoProcessesFindEachOtherAndHandOverCommandLines) {
   ASSERT_TRUE(is_proxy(peer));
   EXPECT_EQ(find_remote_window(nullptr, "Peer Frame"), peer);
   EXPECT_TRUE(remote_is_window(peer));
+  // The peer's window was never shown (an activated server's is: the end-to-end tests).
+  EXPECT_FALSE(IsWindowVisible(peer));
   int on_stack = 0;
   EXPECT_EQ(send_remote(peer, WM_USER + 9, 0, reinterpret_cast<LPARAM>(&on_stack)), 0);
 

@@ -228,6 +228,24 @@ TEST_F(Mdi, ActivationCarriesWindows3Parameters) {
   EXPECT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), b);
 }
 
+// A document brought to the top (as a server shows the document a container asked for)
+// becomes the active one; moving or sizing one that asks not to be activated leaves the
+// active one alone.
+TEST_F(Mdi, ADocumentBroughtToTheTopBecomesActive) {
+  HWND a = make_child("A");
+  HWND b = make_child("B");
+  ASSERT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), b);
+  MoveWindow(a, 5, 5, 120, 90, TRUE);
+  SetWindowPos(a, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), b);
+  activations.clear();
+  BringWindowToTop(a);
+  EXPECT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), a);
+  ASSERT_FALSE(activations.empty());
+  EXPECT_EQ(activations.back().child, a);
+  EXPECT_EQ(activations.back().active, TRUE);
+}
+
 TEST_F(Mdi, TheNewChildHasTheFocusBeforeItHearsItIsActive) {
   HWND a = make_child("A");
   make_child("B");
