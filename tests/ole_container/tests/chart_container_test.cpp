@@ -100,6 +100,8 @@ TEST_F(ChartContainer, ANewChartAndOneFromATemplateComeFromAFrameStartedForEmbed
   std::optional<container_run::Picture> made = read_bitmap(drive_c() + "/made.bmp");
   ASSERT_TRUE(made);
   EXPECT_TRUE(has_bars_of_two_series(*made, cell_of(2)));
+  // The container let go of both: the frame started for them ends by itself.
+  EXPECT_TRUE(container_run::children_end_within(30000)) << "the frame started for embedding did not end";
 }
 
 }  // namespace
