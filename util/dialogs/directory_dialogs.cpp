@@ -135,6 +135,12 @@ BOOL SELECTDIRDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
       CENTERDLG(dialog);
       std::string folder = s->of ? folder_of(s->of->szPathName) : std::string();
+      // Without a path to start from, the folder the caller holds now (its result buffer)
+      // is where the user expects to begin.
+      if (folder.empty() && s->result && s->result[0]) {
+        folder = s->result;
+        if (folder.back() != '\\') folder += '\\';
+      }
       if (folder.empty() || !list_directory(dialog, *s, folder, IDC_SELECT_LIST, IDC_SELECT_PATH, 0))
         list_directory(dialog, *s, "*.*", IDC_SELECT_LIST, IDC_SELECT_PATH, 0);
       return TRUE;

@@ -82,8 +82,13 @@ bool has_extension(const std::string& path) {
 }
 
 bool is_directory(const std::string& path) {
+  // A folder typed with its closing backslash ("C:\DATA\") is still that folder; a drive's
+  // root is always one.
+  std::string folder = path;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  if (folder.empty() || (folder.size() == 2 && folder[1] == ':')) return !path.empty();
   DOSFINDDATA found{};
-  return DosFindFirst(path.c_str(), DOS_ATTR_DIRECTORY, &found) == 0 && (found.attrib & DOS_ATTR_DIRECTORY);
+  return DosFindFirst(folder.c_str(), DOS_ATTR_DIRECTORY, &found) == 0 && (found.attrib & DOS_ATTR_DIRECTORY);
 }
 
 std::string in_directory(const std::string& directory, const std::string& name) {

@@ -417,6 +417,30 @@ std::string item_text(HWND dialog, int id) {
 
 }  // namespace
 
+// A folder typed into Open, with or without its closing backslash, is entered and listed:
+// the dialog stays open and takes the file chosen there.
+TEST_F(DocumentDialogs, OpenEntersAFolderTypedWithItsBackslash) {
+  fs::create_directory(fs::path(host_) / "SUB");
+  std::ofstream(fs::path(host_) / "SUB" / "IN.KDF") << "x";
+  for (const std::string& typed : {std::string("SUB\\"), dos_ + "\\SUB\\", std::string("SUB")}) {
+    SCOPED_TRACE(typed);
+    script_ = Script{};
+    std::vector<std::string> listed;
+    script_.dialogs.push_back([&](HWND d) {
+      type_ok(d, typed.c_str());
+      listed = files_listed(d);
+      if (listed.size() == 1) type_ok(d, "in");
+      else SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    file_[0] = 0;
+    ASSERT_TRUE(_FILEOPENDLG(0, kFilter, file_, sizeof file_, &index_, nullptr, nullptr, nullptr));
+    EXPECT_EQ(listed, std::vector<std::string>{"IN.KDF"});
+    EXPECT_EQ(upper(file_), upper(dos_ + "\\SUB\\IN.KDF"));
+    EXPECT_TRUE(script_.boxes.empty()) << script_.boxes.front();
+    ASSERT_EQ(DosChDir(dos_.c_str()), 0u);
+  }
+}
+
 // Select Directory lists the folders of the path it is given, enters one by a double click
 // and answers it with its drive and a final backslash; Cancel answers nothing.
 TEST_F(DocumentDialogs, SelectDirectoryEntersAFolderAndAnswersIt) {
@@ -443,6 +467,31 @@ TEST_F(DocumentDialogs, SelectDirectoryEntersAFolderAndAnswersIt) {
   char untouched[128] = "kept";
   EXPECT_FALSE(_SELECTDIRDLG(0, "*.*", untouched, &of));
   EXPECT_STREQ(untouched, "kept");
+}
+
+// Without a path in the OFSTRUCT, Select Directory starts in the folder the result buffer
+// holds (a terminal's download folder, say), with or without its closing backslash.
+TEST_F(DocumentDialogs, SelectDirectoryStartsInTheFolderItHolds) {
+  fs::create_directories(fs::path(host_) / "SUB" / "INNER");
+  for (const std::string& held : {dos_ + "\\SUB", dos_ + "\\SUB\\"}) {
+    SCOPED_TRACE(held);
+    script_ = Script{};
+    OFSTRUCT of{};
+    char directory[128] = {};
+    std::strcpy(directory, held.c_str());
+    std::string shown;
+    std::vector<std::string> listed;
+    script_.dialogs.push_back([&](HWND d) {
+      shown = item_text(d, 104);
+      listed = list_items(d, 103);
+      SendMessage(d, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(_SELECTDIRDLG(0, "*.*", directory, &of));
+    EXPECT_EQ(upper(shown), upper(dos_ + "\\SUB"));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "[INNER]"), listed.end());
+    EXPECT_EQ(upper(directory), upper(dos_ + "\\SUB\\"));
+    ASSERT_EQ(DosChDir(dos_.c_str()), 0u);
+  }
 }
 
 // The older Open dialog: a name without its extension finds the file with the default
