@@ -53,6 +53,8 @@ struct EditSubclass {
   HWND edit = 0;
   WNDPROC old_proc = nullptr;
   bool confirmed = true;  // the last input was not a key, or was Enter
+  bool typed = false;     // the field's text was typed since the list last chose an entry
+  bool entering = false;  // the selection change being sent is the Enter key's
 };
 EditSubclass g_subclass;
 int g_key_depth = 0;  // inside a key message of the subclassed edit field
@@ -288,8 +290,15 @@ void combo_notification(HWND strip, ItemState* items, int index, WORD code, LPAR
       SendMessage(parent, WM_COMMAND, item.id, lParam);
       break;
     case CBN_SELCHANGE: {
-      if (!g_subclass.confirmed) break;
-      const LRESULT selected = SendMessage(item.control, CB_GETCURSEL, 0, 0);
+      if (!g_subclass.confirmed) {
+        g_subclass.typed = false;  // a key moved the list: the field shows its entry
+        break;
+      }
+      // Enter after typing confirms the typed text: an entry the list still holds from
+      // before must not replace it.
+      const bool keep_typed = g_subclass.entering && g_subclass.typed;
+      g_subclass.typed = false;
+      const LRESULT selected = keep_typed ? CB_ERR : SendMessage(item.control, CB_GETCURSEL, 0, 0);
       if (selected != CB_ERR) {
         char text[256];
         const LRESULT length = SendMessage(item.control, CB_GETLBTEXTLEN, WPARAM(selected), 0);
@@ -519,10 +528,13 @@ LRESULT EDITSUBCLASSWNDPROC(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_CHAR && wParam == 13) {
     g_subclass.confirmed = true;
     if (subclass.strip && subclass.combo) {
+      g_subclass.entering = true;
       SendMessage(subclass.strip, WM_COMMAND, WPARAM(GetDlgCtrlID(subclass.combo)),
                   MAKELPARAM(subclass.combo, CBN_SELCHANGE));
+      if (g_subclass.edit == edit) g_subclass.entering = false;
     }
   } else if (msg == WM_KEYDOWN || msg == WM_CHAR) {
+    if (msg == WM_CHAR) g_subclass.typed = true;
     // What the combo box does for the key (a new selection shown in the field) happens
     // inside this call and counts as the key's.
     g_subclass.confirmed = false;

@@ -4,6 +4,7 @@
 #include "testing/strip_test_frame.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -257,6 +258,32 @@ TEST_F(StripCombo, TypedTextIsReportedOnEnter) {
   w16_host_pump();
   EXPECT_EQ(count_from(kComboId, CBN_SELCHANGE), 1);
   EXPECT_EQ(text(), "Delta");
+}
+
+// A text typed over an entry chosen before (the list still selects it) is what Enter
+// reports; arrow keys after the typing choose from the list again.
+TEST_F(StripCombo, TypedTextOverAnEarlierChoiceIsKeptOnEnter) {
+  struct Case {
+    const char* what;
+    std::function<void()> after_typing;
+    const char* text;
+  } cases[] = {
+      {"typed, then Enter", [] {}, "Delta"},
+      {"typed, then an arrow key, then Enter", [] { w16_host_key(VK_DOWN, 0); }, "Gamma"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SendMessage(combo_, CB_SETCURSEL, 1, 0);  // "Beta", as an earlier choice left it
+    click_field();
+    SendMessage(combo_, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    w16_host_type("Delta");
+    c.after_typing();
+    w16_host_pump();
+    w16_host_key(VK_RETURN, 0);
+    w16_host_pump();
+    EXPECT_EQ(text(), c.text);
+    EXPECT_EQ(GetFocus(), frame_);
+  }
 }
 
 TEST_F(Strip, CommandsFindTheFirstItemForAnUnknownIdAndNothingOnAnEmptyStrip) {
