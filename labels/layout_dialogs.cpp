@@ -125,6 +125,24 @@ std::string boxText(HWND box, int limit) {
   return text;
 }
 
+// The text a strip box's notification names. The strip puts an entry chosen from the list
+// into the box before it reports the choice, and leaves a text typed and confirmed with
+// Enter as it is, while the list may still select an entry from before: the box's text is
+// what the user chose. A box left empty falls back on the list's entry.
+std::string chosenText(HWND box, WORD notification, int limit) {
+  std::string text = boxText(box, limit);
+  if (notification == CBN_SELCHANGE && text.empty()) {
+    const LRESULT at = SendMessage(box, CB_GETCURSEL, 0, 0);
+    const LRESULT length = at == CB_ERR ? CB_ERR : SendMessage(box, CB_GETLBTEXTLEN, WPARAM(at), 0);
+    if (length != CB_ERR && length < 64) {
+      char entry[64] = {};
+      SendMessage(box, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(entry));
+      text = std::string(entry).substr(0, static_cast<size_t>(limit));
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 int runLabelLayoutDialog(HWND owner) {
@@ -176,15 +194,7 @@ void faceBoxCommand(HWND box, WORD notification) {
     const std::string kept = boxText(box, 28);
     refillBox(box, kept.c_str(), [&] { _RETRIEVEFACES(m.printer, box, 1); });
   } else if (notification == CBN_SELCHANGE || notification == CBN_EDITCHANGE) {
-    std::string face;
-    if (notification == CBN_SELCHANGE) {
-      const LRESULT at = SendMessage(box, CB_GETCURSEL, 0, 0);
-      char entry[64] = {};
-      if (at != CB_ERR) SendMessage(box, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(entry));
-      face = entry;
-    } else {
-      face = boxText(box, 28);
-    }
+    const std::string face = chosenText(box, notification, 28);
     LOGFONT& f = m.job.fonts[m.current_line];
     std::memset(f.lfFaceName, 0, sizeof f.lfFaceName);
     lstrcpyn(f.lfFaceName, face.c_str(), 29);
@@ -207,15 +217,7 @@ void sizeBoxCommand(HWND box, WORD notification) {
     const std::string kept = boxText(box, 5);
     refillBox(box, kept.c_str(), [&] { _RETRIEVESIZES(m.printer, box, face.c_str(), 1); });
   } else if (notification == CBN_SELCHANGE || notification == CBN_EDITCHANGE) {
-    std::string typed;
-    if (notification == CBN_SELCHANGE) {
-      const LRESULT at = SendMessage(box, CB_GETCURSEL, 0, 0);
-      char entry[16] = {};
-      if (at != CB_ERR) SendMessage(box, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(entry));
-      typed = entry;
-    } else {
-      typed = boxText(box, 10);
-    }
+    const std::string typed = chosenText(box, notification, 10);
     const int size = _LATOI(typed.c_str());
     if (size >= 4 && size <= 127) {
       m.job.sizes[m.current_line] = static_cast<uint16_t>(size);
