@@ -70,8 +70,6 @@ enum : UINT {
   kStringLoadDefinition = 570,
 };
 
-bool g_find_from_start = false;  // Find Next restarts from the beginning after Yes
-
 // 7304's long parameter: back to the record that was current before the list view.
 constexpr LPARAM kBackToKeptRecord = 27;
 
@@ -360,10 +358,10 @@ void findCommand(bool next) {
   const FIELDOBJ* field = findFieldByNumber(f.fieldNumber);
   if (!field) return;
   const uint32_t startedAt = c->currentRecord;
-  int flags = (!next || g_find_from_start) ? kFromStart : 0;
+  int flags = (!next || moduleState().recordDialogs.findFromStart) ? kFromStart : 0;
   if (!next) flags = 0;
-  if (g_find_from_start) flags = kFromStart;
-  g_find_from_start = false;
+  if (moduleState().recordDialogs.findFromStart) flags = kFromStart;
+  moduleState().recordDialogs.findFromStart = false;
   int found = 0;
   int st = findRecord(c, field, f.text.c_str(), kActiveRecords, &found, flags);
   // Find Next that comes back to the record it started from has found nothing new.
@@ -380,7 +378,7 @@ void findCommand(bool next) {
     return;
   }
   if (moduleStringBox(kStringNotFoundAgain, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    g_find_from_start = true;
+    moduleState().recordDialogs.findFromStart = true;
     findCommand(true);
   }
 }

@@ -200,6 +200,12 @@ LPARAM helpContext(WPARAM kind) {
 
 ModuleState& moduleState() { return g_module; }
 
+void resetModuleState() {
+  const ModuleClasses kept = g_module.classes;
+  g_module = ModuleState{};
+  g_module.classes = kept;
+}
+
 bool queryCloseDatabase() {
   if (databaseOpen() || g_module.define_mode)
     SendMessage(g_module.database_window, WM_COMMAND, CMD_CLOSE_DATABASE, 0);

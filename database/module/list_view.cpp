@@ -46,13 +46,7 @@ enum : int {
   kIdHelp = 777,
 };
 
-ListView g_list;
-
-// The Define List View dialog's working copy of the columns.
-struct OrderDialog {
-  int16_t order[kListOrderEntries] = {};
-  bool listShown = false;
-} g_dialog;
+ListOrderDialog& orderDialog() { return moduleState().listOrderDialog; }
 
 int columnCount(const int16_t* order) {
   int n = 0;
@@ -107,11 +101,11 @@ std::string previewText(const int16_t* order) {
   return text;
 }
 
-void showPreview(HWND dialog) { SetDlgItemText(dialog, kIdPreview, previewText(g_dialog.order).c_str()); }
+void showPreview(HWND dialog) { SetDlgItemText(dialog, kIdPreview, previewText(orderDialog().order).c_str()); }
 
 // Appends the field selected in the field list to the working copy.
 void addSelectedField(HWND dialog) {
-  const int n = columnCount(g_dialog.order);
+  const int n = columnCount(orderDialog().order);
   const auto at = SendDlgItemMessage(dialog, kIdFields, LB_GETCURSEL, 0, 0);
   if (n >= kMaxListColumns || at < 0) return;
   char name[32] = {};
@@ -120,7 +114,7 @@ void addSelectedField(HWND dialog) {
     const DBFIELDDEF* d = definitionAt(int(i));
     if (!d || d->type == 'M' || !sameName(fieldName(d), name)) continue;
     int16_t trial[kListOrderEntries];
-    std::memcpy(trial, g_dialog.order, sizeof trial);
+    std::memcpy(trial, orderDialog().order, sizeof trial);
     trial[n] = int16_t(i);
     trial[n + 1] = -1;
     if (!listLineFits(trial, fixedCharWidth(dialog))) {
@@ -130,7 +124,7 @@ void addSelectedField(HWND dialog) {
       MessageBox(dialog, text, moduleState().caption, MB_OK | MB_ICONEXCLAMATION);
       return;
     }
-    std::memcpy(g_dialog.order, trial, sizeof trial);
+    std::memcpy(orderDialog().order, trial, sizeof trial);
     showPreview(dialog);
     return;
   }
@@ -146,14 +140,14 @@ void runListCriteria(HWND dialog) {
 }
 
 void acceptOrder() {
-  std::memcpy(listOrder(), g_dialog.order, sizeof g_dialog.order);
+  std::memcpy(listOrder(), orderDialog().order, sizeof orderDialog().order);
   // No column chosen: the default columns again.
-  if (g_dialog.order[0] < 0) resetListOrder();
+  if (orderDialog().order[0] < 0) resetListOrder();
 }
 
 }  // namespace
 
-ListView& listView() { return g_list; }
+ListView& listView() { return moduleState().list; }
 
 bool listLineFits(const int16_t* order, int charWidth) {
   return lineLength(order) * size_t(std::max(1, charWidth)) <= size_t(kMaxListExtent);
@@ -169,8 +163,8 @@ HWND createListBox(HWND parent, HINSTANCE instance) {
   if (!box) return 0;
   SendMessage(box, WM_SETFONT, WPARAM(GetStockObject(SYSTEM_FIXED_FONT)), 0);
   SendMessage(box, LB_SETITEMHEIGHT, 0, MAKELPARAM(fixedLineHeight(box), 0));
-  g_list.listBox = box;
-  g_list.charWidth = fixedCharWidth(box);
+  listView().listBox = box;
+  listView().charWidth = fixedCharWidth(box);
   return box;
 }
 
@@ -178,13 +172,13 @@ bool showListView(HWND box, DBCONTEXT* c) {
   HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
   SendMessage(box, WM_SETREDRAW, FALSE, 0);
   SendMessage(box, LB_RESETCONTENT, 0, 0);
-  g_list.lines.clear();
-  g_list.records.clear();
-  g_list.position = -1;
+  listView().lines.clear();
+  listView().records.clear();
+  listView().position = -1;
   auto fail = [&](UINT message) {
     freeRecordList();
-    g_list.lines.clear();
-    g_list.records.clear();
+    listView().lines.clear();
+    listView().records.clear();
     SetCursor(previous);
     if (message == kStringNoMemory) {
       moduleStringBox(kStringNoMemory, MB_OK | MB_ICONEXCLAMATION);
@@ -219,30 +213,30 @@ bool showListView(HWND box, DBCONTEXT* c) {
   const std::string header = listHeaderLine();
   int selected = -1;
   try {
-    g_list.lines.reserve(size_t(count) + 2);
-    g_list.records.assign(list.begin(), list.begin() + count);
-    g_list.lines.push_back(header);
-    g_list.lines.push_back(listSeparatorLine(header));
+    listView().lines.reserve(size_t(count) + 2);
+    listView().records.assign(list.begin(), list.begin() + count);
+    listView().lines.push_back(header);
+    listView().lines.push_back(listSeparatorLine(header));
     for (uint32_t p = 0; p < count; ++p) {
       uint8_t removed = 0;
-      const uint32_t n = g_list.records[p];
+      const uint32_t n = listView().records[p];
       if (gotoRecord(c, n, &removed) != 0) std::memset(recordBuffer(c), ' ', c->recordLength);
-      g_list.lines.push_back(listRecordLine(c));
+      listView().lines.push_back(listRecordLine(c));
       if (n == remembered && selected < 0) selected = int(p) + 2;
     }
   } catch (const std::bad_alloc&) {
     return fail(kStringNoMemory);
   }
   freeRecordList();
-  for (const std::string& line : g_list.lines)
+  for (const std::string& line : listView().lines)
     if (SendMessage(box, LB_ADDSTRING, 0, LPARAM(line.c_str())) < 0) return fail(kStringNoMemory);
 
   uint8_t removed = 0;
   if (remembered) gotoRecord(c, remembered, &removed);
-  SendMessage(box, LB_SETHORIZONTALEXTENT, WPARAM(std::min<size_t>(header.size() * size_t(g_list.charWidth), kMaxListExtent)), 0);
+  SendMessage(box, LB_SETHORIZONTALEXTENT, WPARAM(std::min<size_t>(header.size() * size_t(listView().charWidth), kMaxListExtent)), 0);
   SendMessage(box, WM_SETREDRAW, TRUE, 0);
   SendMessage(box, LB_SETCURSEL, WPARAM(selected), 0);
-  g_list.position = selected >= 0 ? selected - 2 : -1;
+  listView().position = selected >= 0 ? selected - 2 : -1;
   ShowWindow(box, SW_SHOW);
   InvalidateRect(box, nullptr, TRUE);
   SetFocus(box);
@@ -251,27 +245,27 @@ bool showListView(HWND box, DBCONTEXT* c) {
 }
 
 void selectListItem() {
-  if (!g_list.listBox) return;
-  const int selection = int(SendMessage(g_list.listBox, LB_GETCURSEL, 0, 0));
-  g_list.position = selection - 2;
-  if (g_list.position < 0 || size_t(g_list.position) >= g_list.records.size()) return;
+  if (!listView().listBox) return;
+  const int selection = int(SendMessage(listView().listBox, LB_GETCURSEL, 0, 0));
+  listView().position = selection - 2;
+  if (listView().position < 0 || size_t(listView().position) >= listView().records.size()) return;
   uint8_t removed = 0;
-  gotoRecord(&dbContext(), g_list.records[size_t(g_list.position)], &removed);
+  gotoRecord(&dbContext(), listView().records[size_t(listView().position)], &removed);
 }
 
 int listItemOfRecord(uint32_t record) {
-  auto at = std::find(g_list.records.begin(), g_list.records.end(), record);
-  return at == g_list.records.end() ? 1 : int(at - g_list.records.begin()) + 2;
+  auto at = std::find(listView().records.begin(), listView().records.end(), record);
+  return at == listView().records.end() ? 1 : int(at - listView().records.begin()) + 2;
 }
 
 void destroyListView() {
-  if (g_list.listBox && IsWindow(g_list.listBox)) DestroyWindow(g_list.listBox);
-  g_list.listBox = 0;
-  g_list.lines.clear();
-  g_list.lines.shrink_to_fit();
-  g_list.records.clear();
-  g_list.records.shrink_to_fit();
-  g_list.position = -1;
+  if (listView().listBox && IsWindow(listView().listBox)) DestroyWindow(listView().listBox);
+  listView().listBox = 0;
+  listView().lines.clear();
+  listView().lines.shrink_to_fit();
+  listView().records.clear();
+  listView().records.shrink_to_fit();
+  listView().position = -1;
 }
 
 void drawListItem(const DRAWITEMSTRUCT* item) {
@@ -303,7 +297,7 @@ BOOL DEFINELISTORDERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         if (const DBFIELDDEF* d = definitionAt(int(i)); d && d->type != 'M')
           SendDlgItemMessage(dialog, kIdFields, LB_ADDSTRING, 0, LPARAM(fieldName(d).c_str()));
       SendDlgItemMessage(dialog, kIdFields, LB_SETCURSEL, 0, 0);
-      std::memcpy(g_dialog.order, listOrder(), sizeof g_dialog.order);
+      std::memcpy(orderDialog().order, listOrder(), sizeof orderDialog().order);
       showPreview(dialog);
       return TRUE;
     }
@@ -314,20 +308,20 @@ BOOL DEFINELISTORDERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
           return TRUE;
         case kIdAdd: addSelectedField(dialog); return TRUE;
         case kIdRemoveLast: {
-          const int n = columnCount(g_dialog.order);
-          if (n > 0) g_dialog.order[n - 1] = -1;
+          const int n = columnCount(orderDialog().order);
+          if (n > 0) orderDialog().order[n - 1] = -1;
           showPreview(dialog);
           return TRUE;
         }
         case kIdRemoveAll:
-          g_dialog.order[0] = -1;
+          orderDialog().order[0] = -1;
           showPreview(dialog);
           return TRUE;
         case kIdCriteria: runListCriteria(dialog); return TRUE;
         case IDOK:
         case kIdView:
           acceptOrder();
-          if (wParam == kIdView && !g_dialog.listShown)
+          if (wParam == kIdView && !orderDialog().listShown)
             PostMessage(moduleState().database_window, WM_COMMAND, CMD_LIST_VIEW, 0);
           EndDialog(dialog, 1);
           return TRUE;
@@ -341,7 +335,7 @@ BOOL DEFINELISTORDERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 int runListOrderDialog(HWND owner) {
   ModuleState& m = moduleState();
-  g_dialog.listShown = m.list_view;
+  orderDialog().listShown = m.list_view;
   HelpContext help(kHelpListOrder);
   return DialogBox(m.module_instance, "LISTORDER", owner, DEFINELISTORDERDLGPROC) == 1 ? 1 : 0;
 }

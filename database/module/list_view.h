@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db_context.h"
+#include "list_view_file.h"
 
 namespace kvdbmn {
 
@@ -31,6 +32,12 @@ struct ListView {
   uint32_t keptRecord = 0;
 };
 ListView& listView();
+
+// The Define List View dialog's working copy of the columns while it is open.
+struct ListOrderDialog {
+  int16_t order[kListOrderEntries] = {};
+  bool listShown = false;
+};
 
 // The list box (child 9 of parent), or 0.
 HWND createListBox(HWND parent, HINSTANCE instance);

@@ -5,7 +5,19 @@
 
 #include <cstdint>
 
+#include "list_view.h"
+#include "record_dialogs.h"
+#include "record_entry.h"
+#include "rulers.h"
+
 namespace kvdbmn {
+
+// What outlives every window of the module: the classes it registered and the procedures it
+// took from them. A module state reset keeps these, since the classes stay registered.
+struct ModuleClasses {
+  WNDPROC editProcedure = nullptr;     // the edit class's own procedure, under the record edits
+  HINSTANCE rulersRegisteredFor = 0;  // the instance the ruler class was registered with
+};
 
 struct ModuleState {
   HINSTANCE module_instance = 0;  // all of the module's resources come from it
@@ -47,12 +59,24 @@ struct ModuleState {
   bool altering = false;
   char file_name[13] = {};          // the open database's base name and extension
   char remembered_directory[65] = {};  // where the file dialogs start
+
+  // Each window's and dialog's own state.
+  RecordEntry entry;
+  RecordDialogs recordDialogs;
+  ListView list;
+  ListOrderDialog listOrderDialog;
+  Rulers rulers;
+
+  ModuleClasses classes;
 };
 
 // Copies the strip-state bits to the control strip.
 void applyStripBits();
 
 ModuleState& moduleState();
+// Puts the module back as it is before ModuleInit (every window's state with it), keeping
+// what the registered classes need.
+void resetModuleState();
 
 // Hands the menu, accelerators, palette and strips to the frame, or withdraws them (release);
 // nothing while the started flag is 0.

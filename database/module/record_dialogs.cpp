@@ -32,22 +32,7 @@ constexpr UINT kStringNone = 345;
 constexpr UINT kStringRecordNumber = 347;
 constexpr int kTextMax = 255;
 
-FindChoice g_find;
-struct FindDialog {
-  std::vector<const FIELDOBJ*> fields;
-  bool reset = false;
-} g_find_dialog;
-
-std::string g_goto_text;
-std::string g_index_caption;
-
-struct MatchDialog {
-  const DBFIELDDEF* targets = nullptr;
-  int count = 0;
-  std::string source;
-  int last = 0;
-  int answer = -1;
-} g_match;
+RecordDialogs& dialogs() { return moduleState().recordDialogs; }
 
 void sendHelp() {
   ModuleState& m = moduleState();
@@ -75,13 +60,13 @@ bool hasIndex(const FIELDOBJ* f) {
 // The chosen field's value in the current record, as the record entry shows it.
 void loadFindField(HWND dialog) {
   const auto at = SendDlgItemMessage(dialog, IDC_FIND_FIELDS, LB_GETCURSEL, 0, 0);
-  if (at < 0 || size_t(at) >= g_find_dialog.fields.size()) return;
-  const FIELDOBJ* f = g_find_dialog.fields[size_t(at)];
+  if (at < 0 || size_t(at) >= dialogs().findDialog.fields.size()) return;
+  const FIELDOBJ* f = dialogs().findDialog.fields[size_t(at)];
   std::string value = displayForm(&dbContext(), f);
   SetDlgItemText(dialog, IDC_FIND_TEXT, value.substr(0, kTextMax).c_str());
   const bool indexed = hasIndex(f);
   EnableWindow(GetDlgItem(dialog, IDC_FIND_RESET_INDEX), indexed);
-  CheckDlgButton(dialog, IDC_FIND_RESET_INDEX, indexed && g_find_dialog.reset ? 1 : 0);
+  CheckDlgButton(dialog, IDC_FIND_RESET_INDEX, indexed && dialogs().findDialog.reset ? 1 : 0);
 }
 
 void fixedFont(HWND dialog, std::initializer_list<int> ids) {
@@ -103,7 +88,7 @@ int matchEntryFor(HWND dialog, const std::string& typed, int from) {
 
 }  // namespace
 
-FindChoice& findChoice() { return g_find; }
+FindChoice& findChoice() { return dialogs().find; }
 
 BOOL FINDRECDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -111,7 +96,7 @@ BOOL FINDRECDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       CENTERDLG(dialog);
       fixedFont(dialog, {IDC_FIND_FIELDS, IDC_FIND_TEXT, IDC_FIND_RESET_INDEX});
       SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_LIMITTEXT, kTextMax, 0);
-      for (const FIELDOBJ* f : g_find_dialog.fields)
+      for (const FIELDOBJ* f : dialogs().findDialog.fields)
         SendDlgItemMessage(dialog, IDC_FIND_FIELDS, LB_ADDSTRING, 0,
                            LPARAM(fieldName(fieldDef(f->fieldNumber)).c_str()));
       SendDlgItemMessage(dialog, IDC_FIND_FIELDS, LB_SETCURSEL, 0, 0);
@@ -126,20 +111,20 @@ BOOL FINDRECDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
           if (HIWORD(lParam) == LBN_SELCHANGE) loadFindField(dialog);
           return TRUE;
         case IDC_FIND_RESET_INDEX:
-          g_find_dialog.reset = IsDlgButtonChecked(dialog, IDC_FIND_RESET_INDEX) != 0;
+          dialogs().findDialog.reset = IsDlgButtonChecked(dialog, IDC_FIND_RESET_INDEX) != 0;
           return TRUE;
         case IDOK:
         case IDC_FIND_FIND: {
           const auto at = SendDlgItemMessage(dialog, IDC_FIND_FIELDS, LB_GETCURSEL, 0, 0);
-          if (at < 0 || size_t(at) >= g_find_dialog.fields.size()) return TRUE;
-          g_find.field = g_find_dialog.fields[size_t(at)];
-          g_find.fieldNumber = g_find.field->fieldNumber;
-          g_find.text = itemText(dialog, IDC_FIND_TEXT);
-          const DBFIELDDEF* d = fieldDef(g_find.field->fieldNumber);
-          const bool wildcard = g_find.text.find_first_of("*?+") != std::string::npos;
-          if (d && d->type == 'D' && !wildcard) g_find.text = displayToDate(g_find.text);
-          if (!IsWindowEnabled(GetDlgItem(dialog, IDC_FIND_RESET_INDEX))) g_find_dialog.reset = false;
-          findResetIndex() = g_find_dialog.reset;
+          if (at < 0 || size_t(at) >= dialogs().findDialog.fields.size()) return TRUE;
+          dialogs().find.field = dialogs().findDialog.fields[size_t(at)];
+          dialogs().find.fieldNumber = dialogs().find.field->fieldNumber;
+          dialogs().find.text = itemText(dialog, IDC_FIND_TEXT);
+          const DBFIELDDEF* d = fieldDef(dialogs().find.field->fieldNumber);
+          const bool wildcard = dialogs().find.text.find_first_of("*?+") != std::string::npos;
+          if (d && d->type == 'D' && !wildcard) dialogs().find.text = displayToDate(dialogs().find.text);
+          if (!IsWindowEnabled(GetDlgItem(dialog, IDC_FIND_RESET_INDEX))) dialogs().findDialog.reset = false;
+          findResetIndex() = dialogs().findDialog.reset;
           EndDialog(dialog, 1);
           return TRUE;
         }
@@ -153,10 +138,10 @@ BOOL FINDRECDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int runFindDialog() {
-  g_find_dialog.fields.clear();
+  dialogs().findDialog.fields.clear();
   for (size_t i = 0; i < formOrder().size(); ++i)
-    if (const FIELDOBJ* f = formField(int(i)); f && searchable(f)) g_find_dialog.fields.push_back(f);
-  if (g_find_dialog.fields.empty()) {
+    if (const FIELDOBJ* f = formField(int(i)); f && searchable(f)) dialogs().findDialog.fields.push_back(f);
+  if (dialogs().findDialog.fields.empty()) {
     moduleError(kStringNoSearchable);
     return 0;
   }
@@ -174,9 +159,9 @@ BOOL GOTORECDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       return TRUE;
     case WM_COMMAND:
       if (wParam == IDOK) {
-        g_goto_text = itemText(dialog, IDC_GOTO_NUMBER);
-        const bool digits = !g_goto_text.empty() &&
-                            g_goto_text.find_first_not_of("0123456789") == std::string::npos;
+        dialogs().gotoText = itemText(dialog, IDC_GOTO_NUMBER);
+        const bool digits = !dialogs().gotoText.empty() &&
+                            dialogs().gotoText.find_first_not_of("0123456789") == std::string::npos;
         EndDialog(dialog, digits ? 1 : 0);
         return TRUE;
       }
@@ -191,9 +176,9 @@ BOOL GOTORECDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 bool runGoToDialog(std::string* number) {
   ModuleState& m = moduleState();
-  g_goto_text.clear();
+  dialogs().gotoText.clear();
   if (DialogBox(m.module_instance, "GOTOREC", m.database_window, GOTORECDLGPROC) != 1) return false;
-  *number = g_goto_text;
+  *number = dialogs().gotoText;
   return true;
 }
 
@@ -202,7 +187,7 @@ BOOL SETINDEXDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
       CENTERDLG(dialog);
-      SetWindowText(dialog, g_index_caption.c_str());
+      SetWindowText(dialog, dialogs().indexCaption.c_str());
       SendDlgItemMessage(dialog, IDC_INDEX_LIST, LB_ADDSTRING, 0, LPARAM(moduleText(kStringRecordNumber).c_str()));
       for (int i = 1; i <= c.indexes; ++i) {
         INDEXDESC* d = indexDesc(i);
@@ -233,7 +218,7 @@ BOOL SETINDEXDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool runSetIndexDialog(UINT captionString) {
   ModuleState& m = moduleState();
-  g_index_caption = moduleText(captionString);
+  dialogs().indexCaption = moduleText(captionString);
   HelpContext help(kHelpSetIndex);
   return DialogBox(m.module_instance, "SETINDEX", m.database_window, SETINDEXDLGPROC) == 1;
 }
@@ -267,36 +252,36 @@ BOOL DBMRGMATCHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
   switch (message) {
     case WM_INITDIALOG:
       CENTERDLG(dialog);
-      SetDlgItemText(dialog, IDC_MATCH_SOURCE, g_match.source.c_str());
+      SetDlgItemText(dialog, IDC_MATCH_SOURCE, dialogs().match.source.c_str());
       SendDlgItemMessage(dialog, IDC_MATCH_TARGETS, CB_ADDSTRING, 0, LPARAM(moduleText(kStringNone).c_str()));
-      for (int i = 0; i < g_match.count; ++i)
-        SendDlgItemMessage(dialog, IDC_MATCH_TARGETS, CB_ADDSTRING, 0, LPARAM(fieldName(&g_match.targets[i]).c_str()));
+      for (int i = 0; i < dialogs().match.count; ++i)
+        SendDlgItemMessage(dialog, IDC_MATCH_TARGETS, CB_ADDSTRING, 0, LPARAM(fieldName(&dialogs().match.targets[i]).c_str()));
       SendDlgItemMessage(dialog, IDC_MATCH_TARGETS, CB_SETCURSEL, 0, 0);
-      g_match.last = 0;
+      dialogs().match.last = 0;
       return TRUE;
     case WM_COMMAND:
       switch (wParam) {
         case IDC_MATCH_TARGETS:
           if (HIWORD(lParam) == CBN_EDITUPDATE || HIWORD(lParam) == CBN_EDITCHANGE) {
             std::string typed = itemText(dialog, IDC_MATCH_TARGETS).substr(0, 10);
-            const int at = matchEntryFor(dialog, typed, g_match.last + 1);
+            const int at = matchEntryFor(dialog, typed, dialogs().match.last + 1);
             // Selecting puts the entry's text in the edit: keep what was typed.
             SendDlgItemMessage(dialog, IDC_MATCH_TARGETS, CB_SETCURSEL, WPARAM(at < 0 ? 0 : at), 0);
             SetDlgItemText(dialog, IDC_MATCH_TARGETS, typed.c_str());
             SendDlgItemMessage(dialog, IDC_MATCH_TARGETS, CB_SETEDITSEL, 0, MAKELPARAM(typed.size(), typed.size()));
-            g_match.last = at < 0 ? 0 : at;
+            dialogs().match.last = at < 0 ? 0 : at;
           } else if (HIWORD(lParam) == CBN_SELCHANGE) {
-            g_match.last = int(SendDlgItemMessage(dialog, IDC_MATCH_TARGETS, CB_GETCURSEL, 0, 0));
+            dialogs().match.last = int(SendDlgItemMessage(dialog, IDC_MATCH_TARGETS, CB_GETCURSEL, 0, 0));
           }
           return TRUE;
         case IDOK: {
           const int at = matchEntryFor(dialog, itemText(dialog, IDC_MATCH_TARGETS), 0);
-          g_match.answer = at >= 1 ? at - 1 : -1;
+          dialogs().match.answer = at >= 1 ? at - 1 : -1;
           EndDialog(dialog, 1);
           return TRUE;
         }
         case IDCANCEL:
-          g_match.answer = -1;
+          dialogs().match.answer = -1;
           EndDialog(dialog, 0);
           return TRUE;
         default: return FALSE;
@@ -307,12 +292,12 @@ BOOL DBMRGMATCHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 
 int askFieldMatch(const DBFIELDDEF* target, int targetCount, const char* sourceName) {
   ModuleState& m = moduleState();
-  g_match.targets = target;
-  g_match.count = targetCount;
-  g_match.source = sourceName ? sourceName : "";
-  g_match.answer = -1;
+  dialogs().match.targets = target;
+  dialogs().match.count = targetCount;
+  dialogs().match.source = sourceName ? sourceName : "";
+  dialogs().match.answer = -1;
   DialogBox(m.module_instance, "DBMERGE", m.database_window ? m.database_window : m.frame_window, DBMRGMATCHDLGPROC);
-  return g_match.answer;
+  return dialogs().match.answer;
 }
 
 void installRecordEntryHooks() {

@@ -4,6 +4,7 @@
 #include <w16/windows.h>
 
 #include <string>
+#include <vector>
 
 #include "db_context.h"
 
@@ -16,6 +17,25 @@ struct FindChoice {
   std::string text;  // a date already in its stored form
 };
 FindChoice& findChoice();
+
+// What the record entry's dialogs hold while one is open, and Find's choice between them.
+struct RecordDialogs {
+  FindChoice find;
+  struct FindDialog {
+    std::vector<const FIELDOBJ*> fields;
+    bool reset = false;
+  } findDialog;
+  std::string gotoText;
+  std::string indexCaption;
+  struct MatchDialog {
+    const DBFIELDDEF* targets = nullptr;
+    int count = 0;
+    std::string source;
+    int last = 0;
+    int answer = -1;
+  } match;
+  bool findFromStart = false;  // Find Next restarts from the beginning after Yes
+};
 
 // 1 when the user chose a field and a text (stored in findChoice), 0 on Cancel or when
 // no field can be searched (after saying so).

@@ -24,8 +24,6 @@ namespace kvdbmn {
 
 namespace {
 
-RecordEntry g_entry;
-WNDPROC g_edit_procedure = nullptr;
 
 constexpr int kFormWidthInches = 8;
 constexpr int kFormHeightInches = 10;
@@ -65,22 +63,22 @@ std::string editText(HWND edit) {
 
 // Sets an edit's text as the window does when it shows values: not an edit by the user.
 void showText(HWND edit, const std::string& text) {
-  const bool was = g_entry.displaying;
-  g_entry.displaying = true;
+  const bool was = recordEntry().displaying;
+  recordEntry().displaying = true;
   SetWindowText(edit, text.c_str());
-  g_entry.displaying = was;
+  recordEntry().displaying = was;
 }
 
 void selectAll(HWND edit) { SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, 32767)); }
 
 int formIndexOf(HWND edit) {
-  for (size_t i = 0; i < g_entry.edits.size(); ++i)
-    if (g_entry.edits[i] == edit) return int(i);
+  for (size_t i = 0; i < recordEntry().edits.size(); ++i)
+    if (recordEntry().edits[i] == edit) return int(i);
   return -1;
 }
 
 bool isComputed(int i) {
-  return i >= 0 && size_t(i) < g_entry.rules.size() && g_entry.rules[size_t(i)].kind == 2;
+  return i >= 0 && size_t(i) < recordEntry().rules.size() && recordEntry().rules[size_t(i)].kind == 2;
 }
 
 // Numbers as the engine stores them take "." as their decimal sign.
@@ -134,25 +132,25 @@ std::string qualifierOf(const FIELDOBJ* field) {
 
 // The scroll bar ranges: the form's 8 x 10 inches, or its farthest object beyond them.
 void setScrollRanges() {
-  HWND w = g_entry.window;
+  HWND w = recordEntry().window;
   RECT client{};
   GetClientRect(w, &client);
-  g_entry.visibleLines = client.bottom / std::max(1, g_entry.lineHeight);
-  g_entry.visibleColumns = client.right / std::max(1, g_entry.charWidth);
+  recordEntry().visibleLines = client.bottom / std::max(1, recordEntry().lineHeight);
+  recordEntry().visibleColumns = client.right / std::max(1, recordEntry().charWidth);
   HDC dc = GetDC(w);
   const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
   ReleaseDC(w, dc);
   const POINT extent = formExtent();
-  const int width = std::max(kFormWidthInches * dpiX, int(long(extent.x) * dpiX / 1440) + g_entry.charWidth);
-  const int height = std::max(kFormHeightInches * dpiY, int(long(extent.y) * dpiY / 1440) + g_entry.lineHeight);
-  g_entry.vmax = std::max(0, height / std::max(1, g_entry.lineHeight) - g_entry.visibleLines);
-  g_entry.hmax = std::max(0, width / std::max(1, g_entry.charWidth) - g_entry.visibleColumns);
-  g_entry.vpos = std::min(g_entry.vpos, g_entry.vmax);
-  g_entry.hpos = std::min(g_entry.hpos, g_entry.hmax);
-  SetScrollRange(w, SB_VERT, 0, g_entry.vmax, FALSE);
-  SetScrollRange(w, SB_HORZ, 0, g_entry.hmax, FALSE);
-  SetScrollPos(w, SB_VERT, g_entry.vpos, TRUE);
-  SetScrollPos(w, SB_HORZ, g_entry.hpos, TRUE);
+  const int width = std::max(kFormWidthInches * dpiX, int(long(extent.x) * dpiX / 1440) + recordEntry().charWidth);
+  const int height = std::max(kFormHeightInches * dpiY, int(long(extent.y) * dpiY / 1440) + recordEntry().lineHeight);
+  recordEntry().vmax = std::max(0, height / std::max(1, recordEntry().lineHeight) - recordEntry().visibleLines);
+  recordEntry().hmax = std::max(0, width / std::max(1, recordEntry().charWidth) - recordEntry().visibleColumns);
+  recordEntry().vpos = std::min(recordEntry().vpos, recordEntry().vmax);
+  recordEntry().hpos = std::min(recordEntry().hpos, recordEntry().hmax);
+  SetScrollRange(w, SB_VERT, 0, recordEntry().vmax, FALSE);
+  SetScrollRange(w, SB_HORZ, 0, recordEntry().hmax, FALSE);
+  SetScrollPos(w, SB_VERT, recordEntry().vpos, TRUE);
+  SetScrollPos(w, SB_HORZ, recordEntry().hpos, TRUE);
 }
 
 RECT pixelRect(HWND window, const RECT& twips) {
@@ -164,29 +162,29 @@ RECT pixelRect(HWND window, const RECT& twips) {
 }
 
 void placeEdits() {
-  const int dx = g_entry.hpos * g_entry.charWidth, dy = g_entry.vpos * g_entry.lineHeight;
-  for (size_t i = 0; i < g_entry.edits.size(); ++i) {
+  const int dx = recordEntry().hpos * recordEntry().charWidth, dy = recordEntry().vpos * recordEntry().lineHeight;
+  for (size_t i = 0; i < recordEntry().edits.size(); ++i) {
     const FIELDOBJ* field = formField(int(i));
-    if (!field || !g_entry.edits[i]) continue;
-    const RECT r = pixelRect(g_entry.window, rectOf(field));
-    MoveWindow(g_entry.edits[i], r.left - dx, r.top - dy, r.right - r.left, r.bottom - r.top, TRUE);
+    if (!field || !recordEntry().edits[i]) continue;
+    const RECT r = pixelRect(recordEntry().window, rectOf(field));
+    MoveWindow(recordEntry().edits[i], r.left - dx, r.top - dy, r.right - r.left, r.bottom - r.top, TRUE);
   }
 }
 
 void scrollTo(int bar, int position) {
-  int& pos = bar == SB_VERT ? g_entry.vpos : g_entry.hpos;
-  const int max = bar == SB_VERT ? g_entry.vmax : g_entry.hmax;
+  int& pos = bar == SB_VERT ? recordEntry().vpos : recordEntry().hpos;
+  const int max = bar == SB_VERT ? recordEntry().vmax : recordEntry().hmax;
   position = std::clamp(position, 0, max);
   if (position == pos) return;
   pos = position;
-  SetScrollPos(g_entry.window, bar, pos, TRUE);
+  SetScrollPos(recordEntry().window, bar, pos, TRUE);
   placeEdits();
-  InvalidateRect(g_entry.window, nullptr, TRUE);
+  InvalidateRect(recordEntry().window, nullptr, TRUE);
 }
 
 void onScroll(int bar, WPARAM code, LPARAM lParam) {
-  const int page = std::max(1, bar == SB_VERT ? g_entry.visibleLines : g_entry.visibleColumns);
-  int pos = bar == SB_VERT ? g_entry.vpos : g_entry.hpos;
+  const int page = std::max(1, bar == SB_VERT ? recordEntry().visibleLines : recordEntry().visibleColumns);
+  int pos = bar == SB_VERT ? recordEntry().vpos : recordEntry().hpos;
   switch (code) {
     case SB_LINEUP: --pos; break;
     case SB_LINEDOWN: ++pos; break;
@@ -195,7 +193,7 @@ void onScroll(int bar, WPARAM code, LPARAM lParam) {
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: pos = LOWORD(lParam); break;
     case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = bar == SB_VERT ? g_entry.vmax : g_entry.hmax; break;
+    case SB_BOTTOM: pos = bar == SB_VERT ? recordEntry().vmax : recordEntry().hmax; break;
     default: return;
   }
   scrollTo(bar, pos);
@@ -204,25 +202,25 @@ void onScroll(int bar, WPARAM code, LPARAM lParam) {
 // Pages the window until the edit lies inside it, vertically first.
 void scrollIntoView(HWND edit) {
   RECT client{}, r{};
-  GetClientRect(g_entry.window, &client);
+  GetClientRect(recordEntry().window, &client);
   for (int step = 0; step < 200; ++step) {
     GetWindowRect(edit, &r);
     POINT top{r.left, r.top};
-    ScreenToClient(g_entry.window, &top);
+    ScreenToClient(recordEntry().window, &top);
     const int height = r.bottom - r.top;
-    if (top.y < 0 && g_entry.vpos > 0) scrollTo(SB_VERT, g_entry.vpos - std::max(1, g_entry.visibleLines));
-    else if (top.y + height > client.bottom && g_entry.vpos < g_entry.vmax)
-      scrollTo(SB_VERT, g_entry.vpos + std::max(1, g_entry.visibleLines));
+    if (top.y < 0 && recordEntry().vpos > 0) scrollTo(SB_VERT, recordEntry().vpos - std::max(1, recordEntry().visibleLines));
+    else if (top.y + height > client.bottom && recordEntry().vpos < recordEntry().vmax)
+      scrollTo(SB_VERT, recordEntry().vpos + std::max(1, recordEntry().visibleLines));
     else break;
   }
   for (int step = 0; step < 200; ++step) {
     GetWindowRect(edit, &r);
     POINT top{r.left, r.top};
-    ScreenToClient(g_entry.window, &top);
+    ScreenToClient(recordEntry().window, &top);
     const int width = r.right - r.left;
-    if (top.x < 0 && g_entry.hpos > 0) scrollTo(SB_HORZ, g_entry.hpos - std::max(1, g_entry.visibleColumns));
-    else if (top.x + width > client.right && g_entry.hpos < g_entry.hmax)
-      scrollTo(SB_HORZ, g_entry.hpos + std::max(1, g_entry.visibleColumns));
+    if (top.x < 0 && recordEntry().hpos > 0) scrollTo(SB_HORZ, recordEntry().hpos - std::max(1, recordEntry().visibleColumns));
+    else if (top.x + width > client.right && recordEntry().hpos < recordEntry().hmax)
+      scrollTo(SB_HORZ, recordEntry().hpos + std::max(1, recordEntry().visibleColumns));
     else break;
   }
 }
@@ -234,8 +232,8 @@ void paintForm(HWND window) {
   HDC probe = GetDC(window);
   const int dpiX = GetDeviceCaps(probe, LOGPIXELSX), dpiY = GetDeviceCaps(probe, LOGPIXELSY);
   ReleaseDC(window, probe);
-  const int dx = int(long(g_entry.hpos) * g_entry.charWidth * 1440 / std::max(1, dpiX));
-  const int dy = int(long(g_entry.vpos) * g_entry.lineHeight * 1440 / std::max(1, dpiY));
+  const int dx = int(long(recordEntry().hpos) * recordEntry().charWidth * 1440 / std::max(1, dpiX));
+  const int dy = int(long(recordEntry().vpos) * recordEntry().lineHeight * 1440 / std::max(1, dpiY));
   SetWindowOrg(dc, dx, dy);
   for (TEXTOBJ* t = firstTextObject(formTextHead()); t; t = nextTextObject(t))
     if (t->header == 0) drawTextObjectOn(dc, rectOf(t), textOf(t), false);
@@ -267,9 +265,9 @@ std::string computedDisplay(const FIELDOBJ* field, int type, const char* result,
 
 }  // namespace
 
-RecordEntry& recordEntry() { return g_entry; }
+RecordEntry& recordEntry() { return moduleState().entry; }
 
-bool recordEntryShown() { return g_entry.window != 0; }
+bool recordEntryShown() { return recordEntry().window != 0; }
 
 std::string newRecordValue(const FIELDOBJ* field) {
   const DBFIELDDEF* d = definitionOf(field);
@@ -371,7 +369,7 @@ int checkField(HWND edit) {
   std::string stored;
   int message = 0;
   if (!storedForm(field, text, &stored, &message)) {
-    if (!(message == kStringInvalidDate && g_entry.storingComputed)) {
+    if (!(message == kStringInvalidDate && recordEntry().storingComputed)) {
       MessageBeep(0);
       moduleError(UINT(message));
     }
@@ -386,7 +384,7 @@ int checkField(HWND edit) {
     if (shown != text) showText(edit, shown);
   }
   if (d->type != 'M') putBytes(c, field, stored);
-  const FieldRule& rule = g_entry.rules[size_t(i)];
+  const FieldRule& rule = recordEntry().rules[size_t(i)];
   if (rule.kind == 1 && rule.code[0] != kOpEnd && testFormula(c, rule.code) != 1) {
     MessageBeep(0);
     moduleBox(moduleText(kStringQualifierFailed) + qualifierOf(field) + moduleText(kStringReenter),
@@ -398,17 +396,17 @@ int checkField(HWND edit) {
 }
 
 void recalculate() {
-  if (g_entry.storingComputed || !g_entry.window) return;
+  if (recordEntry().storingComputed || !recordEntry().window) return;
   DBCONTEXT* c = &dbContext();
-  const size_t n = g_entry.rules.size();
+  const size_t n = recordEntry().rules.size();
   bool any = false;
-  for (FieldRule& r : g_entry.rules) {
+  for (FieldRule& r : recordEntry().rules) {
     r.done = false;
     any |= r.kind == 2;
   }
   if (!any) return;
   size_t remaining = 0;
-  for (const FieldRule& r : g_entry.rules) remaining += r.kind == 2;
+  for (const FieldRule& r : recordEntry().rules) remaining += r.kind == 2;
   size_t passes = 0;
   bool storeNeeded = false;
   std::vector<char> result(kMemoBufferBytes);
@@ -418,16 +416,16 @@ void recalculate() {
       break;
     }
     for (size_t i = 0; i < n; ++i) {
-      FieldRule& r = g_entry.rules[i];
+      FieldRule& r = recordEntry().rules[i];
       if (r.kind != 2 || r.done) continue;
       bool blocked = false, self = false;
       for (int j : r.dependencies) {
         if (size_t(j) == i) self = true;
-        else if (g_entry.rules[size_t(j)].kind == 2 && !g_entry.rules[size_t(j)].done) blocked = true;
+        else if (recordEntry().rules[size_t(j)].kind == 2 && !recordEntry().rules[size_t(j)].done) blocked = true;
       }
       if (blocked) continue;
       const FIELDOBJ* field = formField(int(i));
-      if (self && !g_entry.displaying) {
+      if (self && !recordEntry().displaying) {
         char text[256];
         wsprintf(text, moduleText(354).c_str(), fieldName(definitionOf(field)).c_str());
         moduleBox(text, MB_OK | MB_ICONEXCLAMATION);
@@ -435,7 +433,7 @@ void recalculate() {
       const int type = r.code[0] == kOpEnd ? -1 : evaluateFormula(c, r.code, result);
       std::string stored;
       const std::string shown = computedDisplay(field, type, result.data(), &stored);
-      if (g_entry.edits[i]) showText(g_entry.edits[i], shown);
+      if (recordEntry().edits[i]) showText(recordEntry().edits[i], shown);
       // A numeric result is kept in the record, which is saved when it changes a stored value.
       if (typeOf(field) == 'N' && !stored.empty() && stored != storedBytes(c, field)) {
         putBytes(c, field, stored);
@@ -446,26 +444,26 @@ void recalculate() {
       passes = 0;
     }
   }
-  if (storeNeeded && !g_entry.adding && c->active) {
-    g_entry.storingComputed = true;
+  if (storeNeeded && !recordEntry().adding && c->active) {
+    recordEntry().storingComputed = true;
     writeRecord(c, 0);
-    g_entry.storingComputed = false;
+    recordEntry().storingComputed = false;
   }
 }
 
 void focusFirstEditable() {
-  for (size_t i = 0; i < g_entry.edits.size(); ++i) {
-    if (isComputed(int(i)) || !g_entry.edits[i]) continue;
-    selectAll(g_entry.edits[i]);
-    SetFocus(g_entry.edits[i]);
+  for (size_t i = 0; i < recordEntry().edits.size(); ++i) {
+    if (isComputed(int(i)) || !recordEntry().edits[i]) continue;
+    selectAll(recordEntry().edits[i]);
+    SetFocus(recordEntry().edits[i]);
     return;
   }
-  if (g_entry.window) SetFocus(g_entry.window);
+  if (recordEntry().window) SetFocus(recordEntry().window);
 }
 
 void focusLastField() {
-  for (HWND edit : g_entry.edits) {
-    if (edit && edit == g_entry.lastFocus && IsWindow(edit)) {
+  for (HWND edit : recordEntry().edits) {
+    if (edit && edit == recordEntry().lastFocus && IsWindow(edit)) {
       SetFocus(edit);
       return;
     }
@@ -475,37 +473,37 @@ void focusLastField() {
 
 void showRecord() {
   DBCONTEXT* c = &dbContext();
-  g_entry.displaying = true;
-  g_entry.memoShown.assign(g_entry.edits.size(), std::string());
-  for (size_t i = 0; i < g_entry.edits.size(); ++i) {
+  recordEntry().displaying = true;
+  recordEntry().memoShown.assign(recordEntry().edits.size(), std::string());
+  for (size_t i = 0; i < recordEntry().edits.size(); ++i) {
     const FIELDOBJ* field = formField(int(i));
-    if (!field || !g_entry.edits[i] || isComputed(int(i))) continue;
+    if (!field || !recordEntry().edits[i] || isComputed(int(i))) continue;
     const std::string text = displayForm(c, field);
-    if (typeOf(field) == 'M') g_entry.memoShown[i] = text;
-    SetWindowText(g_entry.edits[i], text.c_str());
+    if (typeOf(field) == 'M') recordEntry().memoShown[i] = text;
+    SetWindowText(recordEntry().edits[i], text.c_str());
   }
   recalculate();
-  g_entry.displaying = false;
+  recordEntry().displaying = false;
   if (moduleState().status_window) InvalidateRect(moduleState().status_window, nullptr, TRUE);
-  g_entry.unchanged = true;
-  g_entry.fieldChanged = false;
+  recordEntry().unchanged = true;
+  recordEntry().fieldChanged = false;
 }
 
 void newRecordValues() {
   DBCONTEXT* c = &dbContext();
-  if (g_entry.adding && c->recordLength) std::memset(recordBuffer(c), ' ', c->recordLength);
-  g_entry.displaying = true;
-  g_entry.memoShown.assign(g_entry.edits.size(), std::string());
-  for (size_t i = 0; i < g_entry.edits.size(); ++i)
-    if (g_entry.edits[i]) SetWindowText(g_entry.edits[i], newRecordValue(formField(int(i))).c_str());
-  g_entry.displaying = false;
+  if (recordEntry().adding && c->recordLength) std::memset(recordBuffer(c), ' ', c->recordLength);
+  recordEntry().displaying = true;
+  recordEntry().memoShown.assign(recordEntry().edits.size(), std::string());
+  for (size_t i = 0; i < recordEntry().edits.size(); ++i)
+    if (recordEntry().edits[i]) SetWindowText(recordEntry().edits[i], newRecordValue(formField(int(i))).c_str());
+  recordEntry().displaying = false;
   focusFirstEditable();
 }
 
 int saveRecord() {
   DBCONTEXT* c = &dbContext();
-  if (!g_entry.appendingNewValues) {
-    for (HWND edit : g_entry.edits) {
+  if (!recordEntry().appendingNewValues) {
+    for (HWND edit : recordEntry().edits) {
       if (!edit || checkField(edit)) continue;
       selectAll(edit);
       SetFocus(edit);
@@ -513,15 +511,15 @@ int saveRecord() {
     }
     recalculate();
   }
-  for (size_t i = 0; i < g_entry.edits.size(); ++i) {
+  for (size_t i = 0; i < recordEntry().edits.size(); ++i) {
     const FIELDOBJ* field = formField(int(i));
-    if (!field || !g_entry.edits[i]) continue;
-    const std::string text = editText(g_entry.edits[i]);
+    if (!field || !recordEntry().edits[i]) continue;
+    const std::string text = editText(recordEntry().edits[i]);
     if (typeOf(field) == 'M') {
       // A memo keeps its block unless its text changed; an empty memo has no block.
-      const std::string before = i < g_entry.memoShown.size() ? g_entry.memoShown[i] : std::string();
-      if (g_entry.adding) putBytes(c, field, std::string());
-      if (text == before && !g_entry.adding) continue;
+      const std::string before = i < recordEntry().memoShown.size() ? recordEntry().memoShown[i] : std::string();
+      if (recordEntry().adding) putBytes(c, field, std::string());
+      if (text == before && !recordEntry().adding) continue;
       if (text.empty()) {
         putBytes(c, field, std::string());
       } else if (char* memo = memoBuffer(c)) {
@@ -529,45 +527,45 @@ int saveRecord() {
         std::memcpy(memo, text.data(), std::min(text.size(), size_t(kMemoEditLimit)));
         if (const int st = writeMemo(c, field); st != DB_OK) return st;
       }
-      if (i < g_entry.memoShown.size()) g_entry.memoShown[i] = text;
+      if (i < recordEntry().memoShown.size()) recordEntry().memoShown[i] = text;
       continue;
     }
     if (isComputed(int(i))) continue;
     std::string stored;
     int message = 0;
     if (storedForm(field, text, &stored, &message)) putBytes(c, field, stored);
-    else if (g_entry.adding) putBytes(c, field, std::string());
+    else if (recordEntry().adding) putBytes(c, field, std::string());
   }
-  const bool append = g_entry.adding;
+  const bool append = recordEntry().adding;
   if (const int st = writeRecord(c, append ? 1 : 0); st != 0) return st;
   if (append) {
-    g_entry.adding = false;
+    recordEntry().adding = false;
     showLastRecord(c);
   }
   return 0;
 }
 
 bool saveIfChanged() {
-  if (!g_entry.window || (g_entry.unchanged && !g_entry.adding)) return true;
-  if (g_entry.unchanged && g_entry.adding && !g_entry.appendingNewValues) {
+  if (!recordEntry().window || (recordEntry().unchanged && !recordEntry().adding)) return true;
+  if (recordEntry().unchanged && recordEntry().adding && !recordEntry().appendingNewValues) {
     // A new record nobody typed into is not stored.
     return true;
   }
   const int st = saveRecord();
   showCoreMessages();
   if (st != 0) return false;
-  g_entry.unchanged = true;
-  g_entry.adding = false;
+  recordEntry().unchanged = true;
+  recordEntry().adding = false;
   return true;
 }
 
 void addRecord() {
-  g_entry.adding = true;
-  g_entry.unchanged = false;
+  recordEntry().adding = true;
+  recordEntry().unchanged = false;
   newRecordValues();
-  g_entry.appendingNewValues = true;
+  recordEntry().appendingNewValues = true;
   const bool saved = saveIfChanged();
-  g_entry.appendingNewValues = false;
+  recordEntry().appendingNewValues = false;
   (void)saved;
 }
 
@@ -584,10 +582,10 @@ void showLastRecord(DBCONTEXT* c) {
 }
 
 void createFieldEdits() {
-  HWND w = g_entry.window;
-  for (HWND edit : g_entry.edits)
+  HWND w = recordEntry().window;
+  for (HWND edit : recordEntry().edits)
     if (edit) DestroyWindow(edit);
-  g_entry.edits.assign(formOrder().size(), HWND(0));
+  recordEntry().edits.assign(formOrder().size(), HWND(0));
   HFONT font = HFONT(GetStockObject(SYSTEM_FIXED_FONT));
   for (size_t i = 0; i < formOrder().size(); ++i) {
     const FIELDOBJ* field = formField(int(i));
@@ -615,42 +613,42 @@ void createFieldEdits() {
     SendMessage(edit, WM_SETFONT, WPARAM(font), 0);
     SendMessage(edit, EM_LIMITTEXT, WPARAM(limit), 0);
     WNDPROC previous = WNDPROC(SetWindowLongPtr(edit, GWL_WNDPROC, LONG_PTR(&FIELDCTRLPROC)));
-    if (!g_edit_procedure) g_edit_procedure = previous;
-    g_entry.edits[i] = edit;
+    if (!moduleState().classes.editProcedure) moduleState().classes.editProcedure = previous;
+    recordEntry().edits[i] = edit;
   }
-  for (size_t i = 0; i < formOrder().size(); ++i) formOrder()[i].edit = g_entry.edits[i];
+  for (size_t i = 0; i < formOrder().size(); ++i) formOrder()[i].edit = recordEntry().edits[i];
 }
 
 void makeRecordClipboard() {
   DBCONTEXT* c = &dbContext();
-  g_entry.clipboard.assign(c->recordLength, ' ');
+  recordEntry().clipboard.assign(c->recordLength, ' ');
   for (const FIELDOBJ* f = firstFieldObject(); f; f = nextFieldObject(f)) {
     const DBFIELDDEF* d = definitionOf(f);
-    if (!d || size_t(f->recordOffset) + d->width > g_entry.clipboard.size()) continue;
+    if (!d || size_t(f->recordOffset) + d->width > recordEntry().clipboard.size()) continue;
     std::string value;
     if (d->type == 'N') normalisedNumber(d, "0", &value);
     else if (d->type == 'M') value.assign(d->width, '\0');
-    if (!value.empty()) std::memcpy(&g_entry.clipboard[f->recordOffset], value.data(), d->width);
+    if (!value.empty()) std::memcpy(&recordEntry().clipboard[f->recordOffset], value.data(), d->width);
   }
-  g_entry.clipboardCopied = false;
+  recordEntry().clipboardCopied = false;
 }
 
 void copyRecord() {
   DBCONTEXT* c = &dbContext();
-  if (g_entry.clipboard.size() != c->recordLength) makeRecordClipboard();
+  if (recordEntry().clipboard.size() != c->recordLength) makeRecordClipboard();
   std::string joined;
-  for (size_t i = 0; i < g_entry.edits.size(); ++i) {
+  for (size_t i = 0; i < recordEntry().edits.size(); ++i) {
     const FIELDOBJ* field = formField(int(i));
     const DBFIELDDEF* d = definitionOf(field);
     if (!d) continue;
     if (d->type != 'M' && size_t(field->recordOffset) + d->width <= c->recordLength)
-      std::memcpy(&g_entry.clipboard[field->recordOffset], recordBuffer(c) + field->recordOffset, d->width);
+      std::memcpy(&recordEntry().clipboard[field->recordOffset], recordBuffer(c) + field->recordOffset, d->width);
     if (i) joined += '\t';
-    std::string text = g_entry.edits[i] ? editText(g_entry.edits[i]) : std::string();
+    std::string text = recordEntry().edits[i] ? editText(recordEntry().edits[i]) : std::string();
     if (d->type == 'N') text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
     joined += text;
   }
-  g_entry.clipboardCopied = true;
+  recordEntry().clipboardCopied = true;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, DWORD(joined.size() + 1));
   if (!block) return;
   if (char* p = static_cast<char*>(GlobalLock(block))) {
@@ -668,84 +666,84 @@ void copyRecord() {
 
 void pasteRecord() {
   DBCONTEXT* c = &dbContext();
-  if (g_entry.clipboard.size() != c->recordLength) return;
+  if (recordEntry().clipboard.size() != c->recordLength) return;
   for (const FIELDOBJ* f = firstFieldObject(); f; f = nextFieldObject(f)) {
     const DBFIELDDEF* d = definitionOf(f);
     if (!d || d->type == 'M' || size_t(f->recordOffset) + d->width > c->recordLength) continue;
-    std::memcpy(recordBuffer(c) + f->recordOffset, &g_entry.clipboard[f->recordOffset], d->width);
+    std::memcpy(recordBuffer(c) + f->recordOffset, &recordEntry().clipboard[f->recordOffset], d->width);
   }
   // The memos stay the current record's: their texts are kept as shown.
-  std::vector<std::string> memos(g_entry.edits.size());
-  for (size_t i = 0; i < g_entry.edits.size(); ++i)
-    if (typeOf(formField(int(i))) == 'M' && g_entry.edits[i]) memos[i] = editText(g_entry.edits[i]);
-  g_entry.displaying = true;
-  for (size_t i = 0; i < g_entry.edits.size(); ++i) {
+  std::vector<std::string> memos(recordEntry().edits.size());
+  for (size_t i = 0; i < recordEntry().edits.size(); ++i)
+    if (typeOf(formField(int(i))) == 'M' && recordEntry().edits[i]) memos[i] = editText(recordEntry().edits[i]);
+  recordEntry().displaying = true;
+  for (size_t i = 0; i < recordEntry().edits.size(); ++i) {
     const FIELDOBJ* field = formField(int(i));
-    if (!field || !g_entry.edits[i] || isComputed(int(i)) || typeOf(field) == 'M') continue;
-    SetWindowText(g_entry.edits[i], displayForm(c, field).c_str());
+    if (!field || !recordEntry().edits[i] || isComputed(int(i)) || typeOf(field) == 'M') continue;
+    SetWindowText(recordEntry().edits[i], displayForm(c, field).c_str());
   }
   recalculate();
-  g_entry.displaying = false;
-  g_entry.unchanged = false;
+  recordEntry().displaying = false;
+  recordEntry().unchanged = false;
   focusFirstEditable();
 }
 
 void showRecordEntry(bool show, HWND databaseWindow) {
   ModuleState& m = moduleState();
   DBCONTEXT* c = &dbContext();
-  if (show && !g_entry.window) {
+  if (show && !recordEntry().window) {
     HDC dc = GetDC(databaseWindow);
     HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(databaseWindow, dc);
-    g_entry.charWidth = std::max<int>(1, tm.tmAveCharWidth);
-    g_entry.lineHeight = std::max<int>(1, tm.tmHeight);
-    g_entry.vpos = g_entry.hpos = 0;
+    recordEntry().charWidth = std::max<int>(1, tm.tmAveCharWidth);
+    recordEntry().lineHeight = std::max<int>(1, tm.tmHeight);
+    recordEntry().vpos = recordEntry().hpos = 0;
     RECT client{};
     GetClientRect(databaseWindow, &client);
     buildFormOrder(c);
-    g_entry.rules = buildFieldRules();
-    g_entry.rules.resize(formOrder().size());
-    g_entry.named.assign(formOrder().size(), false);
-    for (const FieldRule& r : g_entry.rules)
+    recordEntry().rules = buildFieldRules();
+    recordEntry().rules.resize(formOrder().size());
+    recordEntry().named.assign(formOrder().size(), false);
+    for (const FieldRule& r : recordEntry().rules)
       for (int j : r.dependencies)
-        if (size_t(j) < g_entry.named.size()) g_entry.named[size_t(j)] = true;
+        if (size_t(j) < recordEntry().named.size()) recordEntry().named[size_t(j)] = true;
     // Made hidden and shown once its edits are in place: a form of many fields is laid
     // out in one go rather than once for every edit.
-    g_entry.window = CreateWindow("update", "", WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0, 0,
+    recordEntry().window = CreateWindow("update", "", WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0, 0,
                                   client.right, client.bottom, databaseWindow, HMENU(kRecordEntryId),
                                   m.frame_instance, nullptr);
-    if (!g_entry.window) return;
+    if (!recordEntry().window) return;
     createFieldEdits();
     setScrollRanges();
-    ShowWindow(g_entry.window, SW_SHOW);
-    g_entry.unchanged = true;
-    g_entry.adding = false;
+    ShowWindow(recordEntry().window, SW_SHOW);
+    recordEntry().unchanged = true;
+    recordEntry().adding = false;
     if (c->active == 0) {
       // Nothing to show: a new record, stored when the user saves it.
-      g_entry.adding = true;
+      recordEntry().adding = true;
       newRecordValues();
-      g_entry.unchanged = true;
+      recordEntry().unchanged = true;
     } else {
       if (c->currentRecord == 0) stepRecord(c, 1);
       showRecord();
     }
     focusFirstEditable();
-  } else if (!show && g_entry.window) {
-    HWND w = g_entry.window;
+  } else if (!show && recordEntry().window) {
+    HWND w = recordEntry().window;
     // The keys go on to the database window, where the module's accelerators find them.
     HWND focus = GetFocus();
     const bool hadFocus = focus && (focus == w || GetParent(focus) == w);
-    g_entry.window = 0;
-    for (HWND edit : g_entry.edits)
+    recordEntry().window = 0;
+    for (HWND edit : recordEntry().edits)
       if (edit) DestroyWindow(edit);
-    g_entry.edits.clear();
-    g_entry.lastFocus = 0;
+    recordEntry().edits.clear();
+    recordEntry().lastFocus = 0;
     for (FormOrderEntry& e : formOrder()) e.edit = 0;
-    g_entry.rules.clear();
-    g_entry.named.clear();
+    recordEntry().rules.clear();
+    recordEntry().named.clear();
     DestroyWindow(w);
     if (hadFocus && IsWindow(databaseWindow)) SetFocus(databaseWindow);
   }
@@ -755,13 +753,13 @@ LRESULT UPDATEWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: return 0;
     case WM_SIZE:
-      if (window == g_entry.window) {
+      if (window == recordEntry().window) {
         setScrollRanges();
         placeEdits();
       }
       return 0;
     case WM_PAINT:
-      if (window == g_entry.window) {
+      if (window == recordEntry().window) {
         paintForm(window);
         return 0;
       }
@@ -772,11 +770,11 @@ LRESULT UPDATEWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const int i = int(wParam);
       const WORD code = HIWORD(lParam);
       if (isComputed(i)) return 0;
-      if (code == EN_CHANGE && !g_entry.displaying) {
-        g_entry.unchanged = false;
-        g_entry.fieldChanged = true;
-      } else if (code == EN_SETFOCUS && size_t(i) < g_entry.edits.size()) {
-        selectAll(g_entry.edits[size_t(i)]);
+      if (code == EN_CHANGE && !recordEntry().displaying) {
+        recordEntry().unchanged = false;
+        recordEntry().fieldChanged = true;
+      } else if (code == EN_SETFOCUS && size_t(i) < recordEntry().edits.size()) {
+        selectAll(recordEntry().edits[size_t(i)]);
       }
       return 0;
     }
@@ -789,10 +787,10 @@ namespace {
 
 // The next field in the direction that is not computed, from index from (excluded).
 int nextEditable(int from, int direction) {
-  const int n = int(g_entry.edits.size());
+  const int n = int(recordEntry().edits.size());
   for (int step = 1; step <= n; ++step) {
     const int i = ((from + direction * step) % n + n) % n;
-    if (!isComputed(i) && g_entry.edits[size_t(i)]) return i;
+    if (!isComputed(i) && recordEntry().edits[size_t(i)]) return i;
   }
   return from;  // every other field is computed: stay
 }
@@ -805,12 +803,12 @@ void moveFrom(HWND edit, int i, int direction, bool selectTarget) {
     return;
   }
   const int target = nextEditable(i, direction);
-  HWND to = g_entry.edits[size_t(target)];
-  g_entry.checking = true;  // the field was checked just now
+  HWND to = recordEntry().edits[size_t(target)];
+  recordEntry().checking = true;  // the field was checked just now
   if (selectTarget) selectAll(to);
   else SendMessage(to, EM_SETSEL, 0, 0);
   SetFocus(to);
-  g_entry.checking = false;
+  recordEntry().checking = false;
 }
 
 }  // namespace
@@ -818,7 +816,7 @@ void moveFrom(HWND edit, int i, int direction, bool selectTarget) {
 LRESULT FIELDCTRLPROC(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   const int i = formIndexOf(edit);
   const FIELDOBJ* field = formField(i);
-  WNDPROC base = g_edit_procedure ? g_edit_procedure : DefWindowProc;
+  WNDPROC base = moduleState().classes.editProcedure ? moduleState().classes.editProcedure : DefWindowProc;
   if (i < 0 || !field) return CallWindowProc(base, edit, message, wParam, lParam);
   switch (message) {
     case WM_KEYDOWN:
@@ -855,25 +853,25 @@ LRESULT FIELDCTRLPROC(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: {
       HWND losing = HWND(wParam);
       const int from = formIndexOf(losing);
-      if (from >= 0 && losing != edit && !g_entry.checking) {
-        g_entry.checking = true;
+      if (from >= 0 && losing != edit && !recordEntry().checking) {
+        recordEntry().checking = true;
         const bool valid = checkField(losing);
         if (!valid) {
           recalculate();
           selectAll(losing);
           SetFocus(losing);
-          g_entry.checking = false;
+          recordEntry().checking = false;
           return 0;
         }
-        g_entry.checking = false;
+        recordEntry().checking = false;
       }
       const LRESULT r = CallWindowProc(base, edit, message, wParam, lParam);
-      g_entry.lastFocus = edit;
+      recordEntry().lastFocus = edit;
       scrollIntoView(edit);
-      if (from >= 0 && !g_entry.unchanged && g_entry.fieldChanged && size_t(from) < g_entry.named.size() &&
-          g_entry.named[size_t(from)])
+      if (from >= 0 && !recordEntry().unchanged && recordEntry().fieldChanged && size_t(from) < recordEntry().named.size() &&
+          recordEntry().named[size_t(from)])
         recalculate();
-      g_entry.fieldChanged = false;
+      recordEntry().fieldChanged = false;
       return r;
     }
     default: break;

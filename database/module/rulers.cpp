@@ -30,9 +30,7 @@ struct RulerBlock {
 };
 static_assert(sizeof(RulerBlock) == 16);
 
-HWND g_horizontal = 0;
-HWND g_vertical = 0;
-HINSTANCE g_registered_for = 0;
+Rulers& rulers() { return moduleState().rulers; }
 
 // The block of a ruler, locked; unlock with GlobalUnlock(handle).
 struct LockedBlock {
@@ -89,9 +87,9 @@ void paintRuler(HWND window) {
   draw(grey, 0, across - 2, along, across - 2);
   draw(black, 0, across - 1, along, across - 1);
 
-  const int start = !vertical && g_vertical ? [] {
+  const int start = !vertical && rulers().vertical ? [] {
     RECT v{};
-    GetWindowRect(g_vertical, &v);
+    GetWindowRect(rulers().vertical, &v);
     return v.right - v.left;
   }() : 0;
   HDC screen = GetDC(window);
@@ -193,14 +191,14 @@ LRESULT RULERWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: {
       if (HGLOBAL h = HGLOBAL(GetWindowLong(window, 0))) GlobalFree(h);
       SetWindowLong(window, 0, 0);
-      if (window == g_horizontal) g_horizontal = 0;
-      if (window == g_vertical) g_vertical = 0;
+      if (window == rulers().horizontal) rulers().horizontal = 0;
+      if (window == rulers().vertical) rulers().vertical = 0;
       DestroyWindow(window);
       return 0;
     }
     case WM_DESTROY:
-      if (window == g_horizontal) g_horizontal = 0;
-      if (window == g_vertical) g_vertical = 0;
+      if (window == rulers().horizontal) rulers().horizontal = 0;
+      if (window == rulers().vertical) rulers().vertical = 0;
       return 0;
     default:
       return DefWindowProc(window, message, wParam, lParam);
@@ -209,7 +207,7 @@ LRESULT RULERWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL registerRulerClass(HINSTANCE instance) {
   WNDCLASS existing{};
-  if (g_registered_for == instance && GetClassInfo(instance, kRulerClass, &existing)) return TRUE;
+  if (moduleState().classes.rulersRegisteredFor == instance && GetClassInfo(instance, kRulerClass, &existing)) return TRUE;
   WNDCLASS wc{};
   wc.lpfnWndProc = RULERWNDPROC;
   wc.hInstance = instance;
@@ -219,7 +217,7 @@ BOOL registerRulerClass(HINSTANCE instance) {
   wc.lpszClassName = kRulerClass;
   UnregisterClass(kRulerClass, instance);  // a class left by an earlier load of the module
   if (!RegisterClass(&wc)) return FALSE;
-  g_registered_for = instance;
+  moduleState().classes.rulersRegisteredFor = instance;
   return TRUE;
 }
 
@@ -229,13 +227,13 @@ HWND createRuler(HWND parent, int width, int height, int vertical) {
                         HMENU(vertical ? kVerticalRulerId : kHorizontalRulerId), rulerInstance(), nullptr);
   if (!w) return 0;
   createBlock(w, vertical != 0);
-  if (vertical) g_vertical = w;
-  else g_horizontal = w;
+  if (vertical) rulers().vertical = w;
+  else rulers().horizontal = w;
   return w;
 }
 
-HWND horizontalRuler() { return g_horizontal; }
-HWND verticalRuler() { return g_vertical; }
+HWND horizontalRuler() { return rulers().horizontal; }
+HWND verticalRuler() { return rulers().vertical; }
 
 int rulerThickness() {
   HDC dc = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
@@ -252,18 +250,18 @@ void showRulers(HWND parent) {
   RECT c{};
   GetClientRect(parent, &c);
   const int t = rulerThickness();
-  if (g.horizontalRuler && !g_horizontal) createRuler(parent, c.right, t, 0);
-  if (g.verticalRuler && !g_vertical) createRuler(parent, t, c.bottom, 1);
+  if (g.horizontalRuler && !rulers().horizontal) createRuler(parent, c.right, t, 0);
+  if (g.verticalRuler && !rulers().vertical) createRuler(parent, t, c.bottom, 1);
   SendMessage(parent, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
 }
 
 void closeRulers() {
-  if (g_horizontal) SendMessage(g_horizontal, WM_CLOSE, 0, 0);
-  if (g_vertical) SendMessage(g_vertical, WM_CLOSE, 0, 0);
+  if (rulers().horizontal) SendMessage(rulers().horizontal, WM_CLOSE, 0, 0);
+  if (rulers().vertical) SendMessage(rulers().vertical, WM_CLOSE, 0, 0);
 }
 
 void setRulerOffset(bool vertical, int pixels) {
-  HWND w = vertical ? g_vertical : g_horizontal;
+  HWND w = vertical ? rulers().vertical : rulers().horizontal;
   if (!w) return;
   {
     LockedBlock b(w);
@@ -277,10 +275,10 @@ void arrangeRulers(HWND parent, HWND designer) {
   RECT c{};
   GetClientRect(parent, &c);
   const int t = rulerThickness();
-  const int top = g_horizontal ? t : 0;
-  const int left = g_vertical ? t : 0;
-  if (g_horizontal) MoveWindow(g_horizontal, 0, 0, c.right, t, TRUE);
-  if (g_vertical) MoveWindow(g_vertical, 0, top, t, std::max(0, c.bottom - top), TRUE);
+  const int top = rulers().horizontal ? t : 0;
+  const int left = rulers().vertical ? t : 0;
+  if (rulers().horizontal) MoveWindow(rulers().horizontal, 0, 0, c.right, t, TRUE);
+  if (rulers().vertical) MoveWindow(rulers().vertical, 0, top, t, std::max(0, c.bottom - top), TRUE);
   if (designer) MoveWindow(designer, left, top, std::max(0, c.right - left), std::max(0, c.bottom - top), TRUE);
 }
 

@@ -8,6 +8,12 @@
 
 namespace kvdbmn {
 
+// The design window's two rulers while they are shown.
+struct Rulers {
+  HWND horizontal = 0;
+  HWND vertical = 0;
+};
+
 constexpr int kHorizontalRulerId = 13;
 constexpr int kVerticalRulerId = 14;
 

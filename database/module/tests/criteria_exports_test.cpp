@@ -234,7 +234,7 @@ TEST_F(CriteriaExports, RefusedWhileTheModuleDefinesAndTheBlockIsUntouched) {
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(_GETCRITERIA(0, path.c_str(), &criteria), 0);
   }
-  moduleState() = ModuleState{};
+  resetModuleState();
   w16_host_on_modal(nullptr, nullptr);
   EXPECT_EQ(std::memcmp(&before, &criteria, sizeof criteria), 0);
   ASSERT_EQ(shown.size(), 6u);

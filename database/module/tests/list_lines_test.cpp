@@ -31,7 +31,7 @@ struct ListLines : SampleDatabase {
   }
   void TearDown() override {
     intlDate() = saved;
-    moduleState() = ModuleState{};
+    resetModuleState();
     if (module >= 32) FreeLibrary(module);
     SampleDatabase::TearDown();
   }

@@ -149,7 +149,7 @@ struct ListViewTest : testing::Test {
     closeDatabase(&c);
     discardContext();
     takeModuleMessages();
-    moduleState() = ModuleState{};
+    resetModuleState();
     if (module >= 32) FreeLibrary(module);
     std::error_code ignored;
     fs::remove_all(dir, ignored);

@@ -174,7 +174,7 @@ struct MergeCommand : testing::Test {
     closeDatabase(&c);
     discardContext();
     takeModuleMessages();
-    moduleState() = ModuleState{};
+    resetModuleState();
     if (module >= 32) FreeLibrary(module);
     _DESTROYUTILLIBRARY(0);
     if (util >= 32) FreeLibrary(util);

@@ -93,7 +93,7 @@ struct SelectionCommands : SampleDatabase {
   }
   void TearDown() override {
     w16_host_on_modal(nullptr, nullptr);
-    moduleState() = ModuleState{};
+    resetModuleState();
     if (module >= 32) FreeLibrary(module);
     SampleDatabase::TearDown();
     std::error_code ignored;
