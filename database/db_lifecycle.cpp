@@ -273,11 +273,11 @@ ReadResult readDefinition(DBCONTEXT* c, const std::string& path, OpenPurpose pur
   return ReadResult::failed;
 }
 
-int loadDefinitionForm(DBCONTEXT* c, const std::string& path) {
+FormLoad loadDefinitionForm(DBCONTEXT* c, const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!readWholeFile(path, bytes)) {
     moduleMessage(kStringLoadingDefinition);
-    return -1;
+    return FormLoad::failed;
   }
   char directory[sizeof c->directory], baseName[sizeof c->baseName];
   std::memcpy(directory, c->directory, sizeof directory);
@@ -296,7 +296,7 @@ int loadDefinitionForm(DBCONTEXT* c, const std::string& path) {
   }
   std::memcpy(c->directory, directory, sizeof directory);
   std::memcpy(c->baseName, baseName, sizeof baseName);
-  return read == DefinitionRead::ok || read == DefinitionRead::badIndex ? 0 : -1;
+  return read == DefinitionRead::ok || read == DefinitionRead::badIndex ? FormLoad::loaded : FormLoad::failed;
 }
 
 OpenResult openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose) {
@@ -341,7 +341,7 @@ OpenResult openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpo
   buildFormOrder(c);
   firstRecord(c);
   if (baseNameChanged && purpose == OpenPurpose::use) {
-    if (beginRebuild(c) == 0) endRebuild(0, c, 1);
+    if (beginRebuild(c) == RebuildStart::begun) endRebuild(0, c, 1);
     c = &dbContext();
   }
   readListView(c);

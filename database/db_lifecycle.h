@@ -30,10 +30,11 @@ CreateResult createDatabase(DBCONTEXT* c, const std::string& path);
 ReadResult readDefinition(DBCONTEXT* c, const std::string& path, OpenPurpose purpose = OpenPurpose::use);
 // Reads another definition's form (its text and field objects, memo fields included) into
 // a new definition that has none yet. The new definition keeps its own directory and name
-// and takes neither reports nor indexes from the file. 0; -1 when the file cannot be read
+// and takes neither reports nor indexes from the file. failed when the file cannot be read
 // or is no sound definition (the module's message says which), the new definition then
 // empty as before.
-int loadDefinitionForm(DBCONTEXT* c, const std::string& path);
+enum class FormLoad { loaded = 0, failed = -1 };
+FormLoad loadDefinitionForm(DBCONTEXT* c, const std::string& path);
 // Leaves the open mark as it was: the commands that show a database set it.
 OpenResult openDatabase(DBCONTEXT* c, const std::string& path, OpenPurpose purpose = OpenPurpose::use);
 // True when closed (or nothing was open); false when what was pending or the definition

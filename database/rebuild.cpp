@@ -97,8 +97,8 @@ void recoverInterruptedRebuild(const std::string& d, const std::string& b) {
   finishCommitted(d, b);
 }
 
-int beginRebuild(DBCONTEXT* c) {
-  if (!closeDatabase(c)) return 1;
+RebuildStart beginRebuild(DBCONTEXT* c) {
+  if (!closeDatabase(c)) return RebuildStart::failed;
   std::string d = c->directory, b = c->baseName;
   RebuildBackups made;
   made.active = true;
@@ -117,11 +117,11 @@ int beginRebuild(DBCONTEXT* c) {
     undoUncommitted(d, b, c->memoFields > 0, c->indexes);
     initContext();
     openDatabase(&dbContext(), file(d, b, ".KDF"), OpenPurpose::rebuild);
-    return 1;
+    return RebuildStart::failed;
   }
   databaseState().backups = made;
   c->total = c->active = c->currentRecord = c->lastRemoved = 0;
-  return 0;
+  return RebuildStart::begun;
 }
 
 int restoreBackups(DBCONTEXT* c, bool deleteNewFiles) {
@@ -136,43 +136,44 @@ int restoreBackups(DBCONTEXT* c, bool deleteNewFiles) {
   return 1;
 }
 
-int endRebuild(HWND owner, DBCONTEXT* c, int mode) {
-  if (!databaseState().backups.active) return 0;
+RebuildEnd endRebuild(HWND owner, DBCONTEXT* c, int mode) {
+  if (!databaseState().backups.active) return RebuildEnd::done;
   std::string d = c->directory, b = c->baseName;
   if (mode == 0) {
     restoreBackups(c, false);
-    return 0;
+    return RebuildEnd::done;
   }
   std::string definition = file(d, b, ".KDF");
-  int status = 0;
+  RebuildEnd status = RebuildEnd::done;
   databaseState().staging = true;
   if (failsAt(RebuildStep::createDefinition) || createDatabase(c, definition) != CreateResult::created) {
-    status = 21;
+    status = RebuildEnd::definitionNotWritten;
   } else if (!initContext() || failsAt(RebuildStep::openNew) ||
              openDatabase(&dbContext(), definition, OpenPurpose::rebuild) != OpenResult::opened) {
-    status = 1;
+    status = RebuildEnd::notOpened;
   } else if (failsAt(RebuildStep::copyRecords) ||
              copyRecords(owner, &dbContext(), d + b, mode == 2 ? kCopyPurge : kCopyRebuild) != 0) {
-    status = 22;
+    status = RebuildEnd::notCopied;
   } else if (failsAt(RebuildStep::commit) || !closeDatabase(&dbContext())) {
-    status = 22;
+    status = RebuildEnd::notCopied;
   }
   databaseState().staging = false;
   c = &dbContext();
-  if (status != 0) {
+  if (status != RebuildEnd::done) {
     restoreBackups(c, true);
     return status;
   }
   // The commit point: from here on the new database stands.
   if (!deleteFile(file(d, b, ".~DF"))) {
     restoreBackups(c, true);
-    return 22;
+    return RebuildEnd::notCopied;
   }
   failsAt(RebuildStep::committed);
   finishCommitted(d, b);
   databaseState().backups = RebuildBackups{};
   initContext();
-  return openDatabase(&dbContext(), definition, OpenPurpose::rebuild) == OpenResult::opened ? 0 : 1;
+  return openDatabase(&dbContext(), definition, OpenPurpose::rebuild) == OpenResult::opened ? RebuildEnd::done
+                                                                                        : RebuildEnd::notOpened;
 }
 
 }  // namespace kvdbmn

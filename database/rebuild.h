@@ -19,11 +19,17 @@
 
 namespace kvdbmn {
 
-int beginRebuild(DBCONTEXT* c);
-// mode 0 cancel (restore the backups), 1 alter, 2 purge: 0 done, 21 the new definition
-// could not be written, 1 it could not be opened, 22 the records could not be copied or
-// the rebuild could not be committed.
-int endRebuild(HWND owner, DBCONTEXT* c, int mode);
+// What beginRebuild answers: failed when the database could not be closed or its files
+// could not all be set aside (those set aside are put back and the database reopened).
+enum class RebuildStart { begun = 0, failed = 1 };
+RebuildStart beginRebuild(DBCONTEXT* c);
+// What endRebuild answers: done (also after a cancel, and when no rebuild was begun);
+// else the backups are put back: definitionNotWritten when the new definition could not
+// be written, notOpened when it could not be opened, notCopied when the records could not
+// be copied or the rebuild could not be committed.
+enum class RebuildEnd { done = 0, notOpened = 1, definitionNotWritten = 21, notCopied = 22 };
+// mode 0 cancel (restore the backups), 1 alter, 2 purge.
+RebuildEnd endRebuild(HWND owner, DBCONTEXT* c, int mode);
 int restoreBackups(DBCONTEXT* c, bool deleteNewFiles);
 
 // Undoes or finishes a rebuild that a crash interrupted, before the database is opened.

@@ -365,7 +365,7 @@ void BM_AlterFiftyThousandWithIndexesAndMemos(benchmark::State& state) {
           DBCONTEXT& c = dbContext();
           beginRebuild(&c);
           addField(kCharacter, extra, "", 5, rectAt(int16_t(1500 + 300 * round)), 0);
-          if (endRebuild(0, &dbContext(), 1) != 0) state.SkipWithError("alter failed");
+          if (endRebuild(0, &dbContext(), 1) != RebuildEnd::done) state.SkipWithError("alter failed");
           closeDatabase(&dbContext());
         },
         [&] { engineAlter(files, "C:\\ALTER", extra); });

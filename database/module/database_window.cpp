@@ -465,7 +465,7 @@ void purgeCommand() {
     return;
   showRecordEntry(false, m.database_window);
   SetCursor(LoadCursor(0, IDC_WAIT));
-  if (beginRebuild(c) == 0) endRebuild(m.database_window, c, 2);
+  if (beginRebuild(c) == RebuildStart::begun) endRebuild(m.database_window, c, 2);
   SetCursor(LoadCursor(0, IDC_ARROW));
   c->lastRemoved = 0;
   showCoreMessages();
@@ -492,7 +492,7 @@ void createIndexesCommand() {
   DBCONTEXT* c = context();
   ModuleState& m = moduleState();
   if (!saved()) return;
-  if (beginRebuild(c) != 0) {
+  if (beginRebuild(c) != RebuildStart::begun) {
     showCoreMessages();
     return;
   }
@@ -563,9 +563,9 @@ void loadDefinitionCommand() {
                       moduleText(kStringLoadDefinition).c_str()))
       return;
   }
-  const int loaded = loadDefinitionForm(c, file);
+  const FormLoad loaded = loadDefinitionForm(c, file);
   showCoreMessages();
-  if (loaded != 0) return;
+  if (loaded != FormLoad::loaded) return;
   // The design window lays out and shows what came.
   if (HWND designer = GetDlgItem(m.database_window, kDesignWindowId)) {
     RECT area{};
@@ -586,7 +586,7 @@ void alterCommand() {
   if (!databaseOpen() || m.list_view || m.report_mode || !saved()) return;
   showRecordEntry(false, m.database_window);
   m.definition_kind = 3;
-  if (beginRebuild(c) != 0) {
+  if (beginRebuild(c) != RebuildStart::begun) {
     showCoreMessages();
     showDatabase();
     return;

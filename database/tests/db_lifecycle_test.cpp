@@ -203,7 +203,7 @@ TEST_F(Lifecycle, ANewDefinitionLoadsTheFormOfAnother) {
 
   ASSERT_EQ(initContext(), 1);
   std::strcpy(c.baseName, "COPY");
-  ASSERT_EQ(loadDefinitionForm(&c, path), 0);
+  ASSERT_EQ(loadDefinitionForm(&c, path), FormLoad::loaded);
   std::vector<std::string> loaded;
   for (const FIELDOBJ* o = firstFieldObject(); o; o = nextFieldObject(o)) loaded.push_back(fieldName(fieldDef(o->fieldNumber)));
   EXPECT_EQ(loaded, names);
@@ -231,7 +231,7 @@ TEST_F(Lifecycle, ANewDefinitionLoadsTheFormOfAnother) {
     const std::string bad = folder / "BAD.KDF";
     ASSERT_TRUE(writeWholeFile(bad, k.bytes));
     ASSERT_EQ(initContext(), 1);
-    EXPECT_EQ(loadDefinitionForm(&c, bad), -1) << k.name;
+    EXPECT_EQ(loadDefinitionForm(&c, bad), FormLoad::failed) << k.name;
     EXPECT_EQ(c.fields, 0) << k.name;
     EXPECT_EQ(c.textObjects, 0) << k.name;
     EXPECT_EQ(firstFieldObject(), nullptr) << k.name;

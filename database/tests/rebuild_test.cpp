@@ -85,9 +85,9 @@ struct Rebuild : SampleDatabase {
 };
 
 TEST_F(Rebuild, AlterKeepsEveryRecordAndRenumbersReferences) {
-  ASSERT_EQ(beginRebuild(&c), 0);
+  ASSERT_EQ(beginRebuild(&c), RebuildStart::begun);
   alterDefinition();
-  ASSERT_EQ(endRebuild(0, &c, 1), 0);
+  ASSERT_EQ(endRebuild(0, &c, 1), RebuildEnd::done);
   DBCONTEXT& n = dbContext();
   EXPECT_EQ(names(), kBefore);
   EXPECT_EQ(n.total, 5u);
@@ -129,8 +129,8 @@ TEST_F(Rebuild, AlterKeepsEveryRecordAndRenumbersReferences) {
 }
 
 TEST_F(Rebuild, PurgeDropsRemovedRecords) {
-  ASSERT_EQ(beginRebuild(&c), 0);
-  ASSERT_EQ(endRebuild(0, &c, 2), 0);
+  ASSERT_EQ(beginRebuild(&c), RebuildStart::begun);
+  ASSERT_EQ(endRebuild(0, &c, 2), RebuildEnd::done);
   EXPECT_EQ(names(), (std::vector<std::string>{"Smith", "Adams", "Brown", "Smith"}));
   EXPECT_EQ(dbContext().active, 4u);
   EXPECT_EQ(dbContext().total, 4u);
@@ -140,9 +140,9 @@ TEST_F(Rebuild, PurgeDropsRemovedRecords) {
 }
 
 TEST_F(Rebuild, CancelRestoresTheDatabase) {
-  ASSERT_EQ(beginRebuild(&c), 0);
+  ASSERT_EQ(beginRebuild(&c), RebuildStart::begun);
   alterDefinition();
-  ASSERT_EQ(endRebuild(0, &c, 0), 0);
+  ASSERT_EQ(endRebuild(0, &c, 0), RebuildEnd::done);
   EXPECT_EQ(names(), kBefore);
   EXPECT_NE(findFieldByName("AGE"), nullptr);
   expectNoRebuildFiles();
@@ -180,23 +180,23 @@ TEST_F(Rebuild, APurgeThatCannotWriteEveryMemoKeepsThemAll) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
-    ASSERT_EQ(beginRebuild(&dbContext()), 0);
+    ASSERT_EQ(beginRebuild(&dbContext()), RebuildStart::begun);
     rlimit small = old;
     small.rlim_cur = 80000;
     setrlimit(RLIMIT_FSIZE, &small);
-    int status = endRebuild(0, &dbContext(), 2);
+    RebuildEnd status = endRebuild(0, &dbContext(), 2);
     setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_NE(status, 0) << "the memo file never reached the limit";
-    expectAllThere(status == 0);
+    EXPECT_NE(status, RebuildEnd::done) << "the memo file never reached the limit";
+    expectAllThere(status == RebuildEnd::done);
   }
   for (long long room : {20000LL, 80000LL, 110000LL}) {
     SCOPED_TRACE(room);
-    ASSERT_EQ(beginRebuild(&dbContext()), 0);
+    ASSERT_EQ(beginRebuild(&dbContext()), RebuildStart::begun);
     w16_limit_written_bytes(room);
-    int status = endRebuild(0, &dbContext(), 2);
+    RebuildEnd status = endRebuild(0, &dbContext(), 2);
     w16_limit_written_bytes(-1);
-    EXPECT_NE(status, 0) << "the disk was never full";
-    expectAllThere(status == 0);
+    EXPECT_NE(status, RebuildEnd::done) << "the disk was never full";
+    expectAllThere(status == RebuildEnd::done);
   }
 }
 
@@ -210,10 +210,10 @@ TEST_F(Rebuild, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
   for (RebuildStep step : steps) {
     gFailingStep = step;
     rebuildStepHook() = failAtStep;
-    int begun = beginRebuild(&dbContext());
-    if (begun == 0) {
+    const RebuildStart begun = beginRebuild(&dbContext());
+    if (begun == RebuildStart::begun) {
       alterDefinition();
-      EXPECT_NE(endRebuild(0, &dbContext(), 1), 0) << int(step);
+      EXPECT_NE(endRebuild(0, &dbContext(), 1), RebuildEnd::done) << int(step);
     }
     rebuildStepHook() = nullptr;
     reopen();
@@ -246,7 +246,7 @@ TEST_F(Rebuild, AProcessKilledAtAnyStepLeavesADatabaseThatOpens) {
       rebuildStepHook() = crashAtStep;
       initContext();
       openDatabase(&dbContext(), path);
-      if (beginRebuild(&dbContext()) == 0) {
+      if (beginRebuild(&dbContext()) == RebuildStart::begun) {
         alterDefinition();
         endRebuild(0, &dbContext(), 1);
       }

@@ -377,7 +377,7 @@ TEST_F(RecordEntryWindow, ComputedFieldsInOrderAndCircularOnes) {
 }
 
 TEST_F(RecordEntryWindow, AnAlterRenamingAFieldAsksWhereItsValuesGo) {
-  ASSERT_EQ(beginRebuild(&c), 0);
+  ASSERT_EQ(beginRebuild(&c), RebuildStart::begun);
   ASSERT_EQ(reapplyField(findFieldByName("AGE"), kNumeric, "YEARS", "", 3, 0), 0);
   std::string source;
   std::vector<std::string> targets;
@@ -396,7 +396,7 @@ TEST_F(RecordEntryWindow, AnAlterRenamingAFieldAsksWhereItsValuesGo) {
     SendMessage(d, WM_COMMAND, 100, MAKELPARAM(GetDlgItem(d, 100), CBN_EDITCHANGE));
     SendMessage(d, WM_COMMAND, IDOK, 0);
   }};
-  ASSERT_EQ(endRebuild(window_, &c, 1), 0);
+  ASSERT_EQ(endRebuild(window_, &c, 1), RebuildEnd::done);
   EXPECT_EQ(source, "AGE");
   EXPECT_EQ(targets, (std::vector<std::string>{"NONE", "NAME", "YEARS", "BORN", "NOTES"}));
   firstRecord(&dbContext());
