@@ -11,6 +11,7 @@
 
 #include "db_context.h"
 #include "formula/formula.h"
+#include "module_state.h"
 #include "wildcard.h"
 
 namespace kvdbmn {
@@ -26,11 +27,7 @@ enum DateToken : int {
   kTokenYY, kTokenYYYY,
 };
 
-std::array<int, 256> g_widths = [] {
-  std::array<int, 256> w{};
-  w.fill(-1);
-  return w;
-}();
+std::array<int, 256>& widths() { return moduleState().dateFormatWidths.byTag; }
 
 struct LongestNames {
   int month = 0, monthAbbreviation = 0, day = 0, dayAbbreviation = 0;
@@ -93,8 +90,8 @@ int checkColumnFormat(const COLUMNOBJ* column) {
 }
 
 int dateFormatWidth(int tag) {
-  if (tag < 0 || tag >= int(g_widths.size())) return 0;
-  if (g_widths[size_t(tag)] >= 0) return g_widths[size_t(tag)];
+  if (tag < 0 || tag >= int(widths().size())) return 0;
+  if (widths()[size_t(tag)] >= 0) return widths()[size_t(tag)];
   const int position = _NFTAGTOINDEX(tag, FALSE);
   const LPCSTR text = position >= 0 ? _NFGETFMTSTR(position, FALSE) : nullptr;
   const std::string format = text ? text : "";
@@ -135,7 +132,7 @@ int dateFormatWidth(int tag) {
     n -= 1;
   }
   const int width = std::max(0, n + extra);
-  g_widths[size_t(tag)] = width;
+  widths()[size_t(tag)] = width;
   return width;
 }
 

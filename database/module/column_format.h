@@ -3,11 +3,18 @@
 // date format prints.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "report_def.h"
 
 namespace kvdbmn {
+
+// How wide each date format prints, by tag, measured once: -1 while not yet.
+struct DateFormatWidths {
+  std::array<int, 256> byTag;
+  DateFormatWidths() { byTag.fill(-1); }
+};
 
 // The format list offers the first 34 built-in formats in list order.
 constexpr int kColumnFormatCount = 34;

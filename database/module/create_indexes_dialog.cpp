@@ -16,16 +16,16 @@
 
 namespace kvdbmn {
 
+struct IndexDialog {
+  std::string name;  // the database name
+  std::vector<std::string> existing;  // the field of index 1 to 3, or "" for none
+};
+
 namespace {
 
 constexpr DWORD kHelpCreateIndexes = 5030;
 constexpr int kLists[] = {IDC_INDEX_FIRST, IDC_INDEX_SECOND, IDC_INDEX_THIRD};
 
-struct IndexDialog {
-  std::string name;  // the database name
-  std::vector<std::string> existing;  // the field of index 1 to 3, or "" for none
-};
-IndexDialog* g_dialog = nullptr;
 
 bool indexable(const FIELDOBJ* f) { return f->typeCode != kLogical && f->typeCode != kMemo; }
 
@@ -84,8 +84,8 @@ void apply(HWND dialog, const IndexDialog& d) {
 }  // namespace
 
 BOOL DBSAVEFILEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (!g_dialog) return FALSE;
-  IndexDialog& d = *g_dialog;
+  if (!moduleState().openDialogs.indexes) return FALSE;
+  IndexDialog& d = *moduleState().openDialogs.indexes;
   switch (message) {
     case WM_INITDIALOG:
       initDialog(dialog, d);
@@ -121,13 +121,13 @@ int runCreateIndexesDialog(HWND owner, const char* databaseName) {
     const DBFIELDDEF* def = i <= dbContext().indexes ? indexFieldName(i) : nullptr;
     d.existing.push_back(def ? fieldName(def) : "");
   }
-  IndexDialog* outer = g_dialog;
-  g_dialog = &d;
+  IndexDialog* outer = moduleState().openDialogs.indexes;
+  moduleState().openDialogs.indexes = &d;
   const DWORD help = m.help_context;
   m.help_context = kHelpCreateIndexes;
   const int result = DialogBox(m.module_instance, "DBFNAMES", owner, DBSAVEFILEDLGPROC);
   m.help_context = help;
-  g_dialog = outer;
+  moduleState().openDialogs.indexes = outer;
   return result == 1 ? 1 : 0;
 }
 

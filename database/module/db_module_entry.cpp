@@ -24,7 +24,7 @@ ModuleState g_module;
 
 // The buttons of the module's palette, in stored order. The palette sorts this table in
 // place, so it is not constant.
-QuickButtonEntry g_palette_table[] = {
+QuickButtonEntry paletteButtons[] = {
     {15001, QB_SHOWN, CMD_COPY},
     {15000, QB_SHOWN, CMD_CUT},
     {15010, 0, CMD_DELETE},
@@ -141,7 +141,7 @@ LPARAM initModule(HINSTANCE frame_instance, ModuleInit* init) {
       !loadModuleString(IDS_MODULE_CAPTION, g_module.title))
     return 0;
 
-  g_module.palette = createQBPalette(g_module.module_instance, g_module.title, g_palette_table);
+  g_module.palette = createQBPalette(g_module.module_instance, g_module.title, paletteButtons);
 
   g_module.menu = LoadMenu(g_module.module_instance, MAKEINTRESOURCE(IDM_DATABASE));
   if (g_module.menu) {

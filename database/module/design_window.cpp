@@ -16,8 +16,6 @@ namespace kvdbmn {
 
 namespace {
 
-PrinterCell g_printer_cell;
-DesignCounts g_counts;
 
 // The farthest edges of the form's objects: the canvas grows to show an object that lies
 // beyond it (a converted form, or one dragged past the window's edge).
@@ -33,7 +31,7 @@ POINT farthestCorner() {
 }
 
 void setRanges(HWND window) {
-  const DesignCounts& n = g_counts;
+  const DesignCounts& n = designCounts();
   SetScrollRange(window, SB_HORZ, 0, std::max(0, n.totalColumns - n.visibleColumns), FALSE);
   SetScrollRange(window, SB_VERT, 0, std::max(0, n.totalLines - n.visibleLines), FALSE);
   LayoutEditState& s = layoutState();
@@ -48,10 +46,10 @@ void computeCounts(HWND window, int less) {
   RECT c{};
   GetClientRect(window, &c);
   const POINT far = farthestCorner();
-  g_counts.visibleColumns = std::max(0, c.right / std::max(1, s.charWidthPixels) - less);
-  g_counts.visibleLines = std::max(0, c.bottom / std::max(1, s.lineHeightPixels) - less);
-  g_counts.totalColumns = (far.x + s.charWidth - 1) / std::max(1, s.charWidth);
-  g_counts.totalLines = (far.y + s.lineHeight - 1) / std::max(1, s.lineHeight);
+  designCounts().visibleColumns = std::max(0, c.right / std::max(1, s.charWidthPixels) - less);
+  designCounts().visibleLines = std::max(0, c.bottom / std::max(1, s.lineHeightPixels) - less);
+  designCounts().totalColumns = (far.x + s.charWidth - 1) / std::max(1, s.charWidth);
+  designCounts().totalLines = (far.y + s.lineHeight - 1) / std::max(1, s.lineHeight);
   setRanges(window);
 }
 
@@ -78,8 +76,8 @@ void paint(HWND window) {
 bool scroll(HWND window, bool vertical, int code, int thumb) {
   LayoutEditState& s = layoutState();
   int& pos = vertical ? s.vScroll : s.hScroll;
-  const int visible = vertical ? g_counts.visibleLines : g_counts.visibleColumns;
-  const int total = vertical ? g_counts.totalLines : g_counts.totalColumns;
+  const int visible = vertical ? designCounts().visibleLines : designCounts().visibleColumns;
+  const int total = vertical ? designCounts().totalLines : designCounts().totalColumns;
   const int last = std::max(0, total - visible);
   const int cell = vertical ? s.lineHeightPixels : s.charWidthPixels;
   const int was = pos;
@@ -118,8 +116,8 @@ bool scroll(HWND window, bool vertical, int code, int thumb) {
 
 }  // namespace
 
-PrinterCell& printerCell() { return g_printer_cell; }
-DesignCounts& designCounts() { return g_counts; }
+PrinterCell& printerCell() { return moduleState().printerCell; }
+DesignCounts& designCounts() { return moduleState().designCounts; }
 
 void measureFontCell(HWND window, HFONT font, int* charWidth, int* lineHeight) {
   HDC dc = getTwipsDC(window);
@@ -144,7 +142,7 @@ void measureFontCell(HWND window, HFONT font, int* charWidth, int* lineHeight) {
   if (HDC printer = _GETPRINTERIC()) {
     setTwipsMapping(printer);
     TEXTMETRIC ptm{};
-    if (GetTextMetrics(printer, &ptm)) g_printer_cell = {ptm.tmAveCharWidth, ptm.tmHeight};
+    if (GetTextMetrics(printer, &ptm)) printerCell() = {ptm.tmAveCharWidth, ptm.tmHeight};
     DeleteDC(printer);
   }
 }

@@ -20,13 +20,8 @@
 
 namespace kvdbmn {
 
-namespace {
-
-constexpr int kMaxQualifier = 40;
-constexpr int kTypes = 5;
-
 // What the field was when the dialog opened, to put back.
-struct Previous {
+struct FieldBefore {
   std::string name;
   uint8_t type = kCharacter;
   int size = 10;
@@ -36,14 +31,17 @@ struct Previous {
 
 struct FieldDialog {
   bool editing = false;
-  Previous previous;
+  FieldBefore previous;
   HWND sizeEdit = 0;
   HWND decimalsEdit = 0;
 };
-FieldDialog* g_dialog = nullptr;
 
-// The edits GETNUMBERPROC filters, with their own procedures.
-std::vector<std::pair<HWND, WNDPROC>> g_digit_edits;
+namespace {
+
+constexpr int kMaxQualifier = 40;
+constexpr int kTypes = 5;
+
+
 
 // What the user entered.
 struct Entry {
@@ -153,7 +151,7 @@ void initDialog(HWND dialog, FieldDialog& d) {
     return;
   }
   const DBFIELDDEF* def = fieldDef(field->fieldNumber);
-  Previous& p = d.previous;
+  FieldBefore& p = d.previous;
   p.name = fieldName(def);
   p.type = def ? typeOfLetter(def->type) : uint8_t(kCharacter);
   p.size = def ? def->width : 10;
@@ -298,7 +296,7 @@ void cancelField(FieldDialog& d) {
   LayoutEditState& s = layoutState();
   FIELDOBJ* field = d.editing ? editedField() : nullptr;
   if (!field) return;
-  const Previous& p = d.previous;
+  const FieldBefore& p = d.previous;
   reapplyField(field, p.type, p.name, p.qualifier, uint8_t(p.size), uint8_t(p.decimals));
   field = editedField();
   if (field && p.type != kMemo) {
@@ -333,20 +331,20 @@ bool qualifierFitsName(std::string_view name, std::string_view q) {
 void takeDigitsOnly(HWND edit) {
   if (!edit) return;
   releaseDigitsOnly(edit);
-  g_digit_edits.push_back({edit, WNDPROC(GetWindowLongPtr(edit, GWL_WNDPROC))});
+  moduleState().digitEdits.push_back({edit, WNDPROC(GetWindowLongPtr(edit, GWL_WNDPROC))});
   SetWindowLongPtr(edit, GWL_WNDPROC, LONG_PTR(&GETNUMBERPROC));
 }
 
 void releaseDigitsOnly(HWND edit) {
-  auto it = std::find_if(g_digit_edits.begin(), g_digit_edits.end(), [edit](const auto& e) { return e.first == edit; });
-  if (it == g_digit_edits.end()) return;
+  auto it = std::find_if(moduleState().digitEdits.begin(), moduleState().digitEdits.end(), [edit](const auto& e) { return e.first == edit; });
+  if (it == moduleState().digitEdits.end()) return;
   if (IsWindow(edit)) SetWindowLongPtr(edit, GWL_WNDPROC, LONG_PTR(it->second));
-  g_digit_edits.erase(it);
+  moduleState().digitEdits.erase(it);
 }
 
 LRESULT GETNUMBERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC own = nullptr;
-  for (const auto& [edit, proc] : g_digit_edits)
+  for (const auto& [edit, proc] : moduleState().digitEdits)
     if (edit == window) own = proc;
   if (!own) return DefWindowProc(window, message, wParam, lParam);
   if (message == WM_CHAR && !(wParam >= '0' && wParam <= '9') && wParam != VK_BACK) return 0;
@@ -354,8 +352,8 @@ LRESULT GETNUMBERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL FIELDDEFDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!g_dialog) return FALSE;
-  FieldDialog& d = *g_dialog;
+  if (!moduleState().openDialogs.field) return FALSE;
+  FieldDialog& d = *moduleState().openDialogs.field;
   switch (message) {
     case WM_INITDIALOG:
       initDialog(dialog, d);
@@ -390,10 +388,10 @@ int runFieldDefDialog(HWND owner) {
   LayoutEditState& s = layoutState();
   FieldDialog d;
   d.editing = s.editing && editedField() != nullptr;
-  FieldDialog* outer = g_dialog;
-  g_dialog = &d;
+  FieldDialog* outer = moduleState().openDialogs.field;
+  moduleState().openDialogs.field = &d;
   const int result = DialogBox(moduleState().module_instance, "FIELDDEFS", owner, FIELDDEFDLGPROC);
-  g_dialog = outer;
+  moduleState().openDialogs.field = outer;
   return result == 1 ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <kvutil.h>
 #include <module_protocol.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "module_ids.h"
@@ -12,12 +13,9 @@ namespace kvdbmn {
 
 namespace {
 
-// The strip texts, loaded each time the strip is made: at most 4 and 7 characters.
-char g_new_text[5];
-char g_report_text[8];
-
-StripItem g_strip_items[] = {
-    {0, STRIP_PUSH, CMD_ADD_NEW, {0, 0, 0}, 1, 24, 12, g_new_text},
+// The strip's items; the two push buttons take their texts when the strip is made.
+constexpr StripItem kStripItems[kStripItemCount] = {
+    {0, STRIP_PUSH, CMD_ADD_NEW, {0, 0, 0}, 1, 24, 12, nullptr},
     {0, STRIP_GAP, 0xFFFF, {0, 0, 0}, 0, 6, 12, nullptr},
     {0, STRIP_PICTURE, CMD_FIRST_RECORD, {5001, 5002, 5003}, 0, 24, 12, nullptr},
     {0, STRIP_PICTURE, CMD_PREVIOUS_RECORD, {5010, 5011, 5012}, 0, 24, 12, nullptr},
@@ -29,10 +27,8 @@ StripItem g_strip_items[] = {
     {0, STRIP_GAP, 0xFFFF, {0, 0, 0}, 0, 6, 12, nullptr},
     {0, STRIP_PICTURE, CMD_EDIT_RECORDS, {5013, 5014, 5015}, 0, 24, 12, nullptr},
     {0, STRIP_PICTURE, CMD_LIST_VIEW, {5016, 5017, 5018}, 0, 24, 12, nullptr},
-    {0, STRIP_PUSH, CMD_STRIP_REPORT, {0, 0, 0}, 1, 24, 12, g_report_text},
+    {0, STRIP_PUSH, CMD_STRIP_REPORT, {0, 0, 0}, 1, 24, 12, nullptr},
 };
-
-StripCreateRecord g_strip_record = {WORD(std::size(g_strip_items)), g_strip_items, 0};
 
 // The strip button that each strip-state bit enables: first byte, then second byte.
 constexpr WORD kStripBitCommands[2][8] = {
@@ -43,11 +39,16 @@ constexpr WORD kStripBitCommands[2][8] = {
 
 void createControlStrip() {
   ModuleState& m = moduleState();
-  g_new_text[0] = g_report_text[0] = '\0';
-  LoadString(m.module_instance, IDS_STRIP_NEW, g_new_text, sizeof g_new_text);
-  LoadString(m.module_instance, IDS_STRIP_REPORT, g_report_text, sizeof g_report_text);
+  ControlStripItems& strip = m.strip;
+  strip.newText[0] = strip.reportText[0] = '\0';
+  LoadString(m.module_instance, IDS_STRIP_NEW, strip.newText, sizeof strip.newText);
+  LoadString(m.module_instance, IDS_STRIP_REPORT, strip.reportText, sizeof strip.reportText);
+  std::copy(std::begin(kStripItems), std::end(kStripItems), strip.items);
+  strip.items[0].text = strip.newText;
+  strip.items[kStripItemCount - 1].text = strip.reportText;
+  strip.record = {WORD(kStripItemCount), strip.items, 0};
   m.control_strip = CreateWindow("buttonStrip", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                 m.frame_window, 0, m.frame_instance, &g_strip_record);
+                                 m.frame_window, 0, m.frame_instance, &strip.record);
   m.strip_height = 14;
 }
 

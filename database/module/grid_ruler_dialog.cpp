@@ -14,12 +14,7 @@ namespace {
 constexpr DWORD kHelpGridRuler = 5041;
 constexpr int kMaxGrid = 32767;
 
-// The ruler switches as the boxes show them, taken on OK.
-struct RulerCopies {
-  bool horizontal = true;
-  bool vertical = true;
-};
-RulerCopies g_copies;
+RulerCopies& copies() { return moduleState().rulerCopies; }
 
 int iMeasureUnit() {
   const IntlSettings* intl = _ITGETSYSINTL();
@@ -34,9 +29,9 @@ void initDialog(HWND dialog) {
     SendDlgItemMessage(dialog, id, WM_SETFONT, WPARAM(GetStockObject(SYSTEM_FIXED_FONT)), 0);
   _SETDLGITEMLOGICAL(dialog, IDC_HORIZONTAL_GRID, g.horizontal, 4, unit);
   _SETDLGITEMLOGICAL(dialog, IDC_VERTICAL_GRID, g.vertical, 4, unit);
-  g_copies = {g.horizontalRuler, g.verticalRuler};
-  CheckDlgButton(dialog, IDC_HORIZONTAL_RULER, g_copies.horizontal ? 1 : 0);
-  CheckDlgButton(dialog, IDC_VERTICAL_RULER, g_copies.vertical ? 1 : 0);
+  copies() = {g.horizontalRuler, g.verticalRuler};
+  CheckDlgButton(dialog, IDC_HORIZONTAL_RULER, copies().horizontal ? 1 : 0);
+  CheckDlgButton(dialog, IDC_VERTICAL_RULER, copies().vertical ? 1 : 0);
 }
 
 void acceptValues(HWND dialog) {
@@ -49,8 +44,8 @@ void acceptValues(HWND dialog) {
     g.horizontal = value;
   if (_GETDLGITEMLOGICAL(caption, dialog, IDC_VERTICAL_GRID, &value, 4, unit, 0, 0, kMaxGrid))
     g.vertical = value;
-  g.horizontalRuler = g_copies.horizontal;
-  g.verticalRuler = g_copies.vertical;
+  g.horizontalRuler = copies().horizontal;
+  g.verticalRuler = copies().vertical;
 }
 
 }  // namespace
@@ -65,7 +60,7 @@ BOOL GRIDANDRULERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         case IDC_HORIZONTAL_RULER:
         case IDC_VERTICAL_RULER:
           if (HIWORD(lParam) == BN_CLICKED) {
-            bool& copy = wParam == IDC_HORIZONTAL_RULER ? g_copies.horizontal : g_copies.vertical;
+            bool& copy = wParam == IDC_HORIZONTAL_RULER ? copies().horizontal : copies().vertical;
             copy = !copy;
             CheckDlgButton(dialog, int(wParam), copy ? 1 : 0);
           }

@@ -14,8 +14,6 @@ namespace kvdbmn {
 
 namespace {
 
-ReportFieldDialog g_report_field_dialog = nullptr;
-
 // The window whose class cursor shows the placing tool.
 HWND placingWindow() { return layoutState().designer; }
 
@@ -86,7 +84,7 @@ bool refuseFieldAtLimit(HWND owner, int kind) {
 
 }  // namespace
 
-ReportFieldDialog& reportFieldDialog() { return g_report_field_dialog; }
+ReportFieldDialog& reportFieldDialog() { return moduleState().reportFieldDialog; }
 
 POINT pixelsToTwips(HWND window, int x, int y) {
   POINT p{int16_t(x), int16_t(y)};
@@ -155,8 +153,8 @@ void finishPlacement(HWND window) {
   } else if (isFormFieldKind(kind)) {
     done = runFieldDefDialog(window);
     if (done) snapNewObject(0);
-  } else if (isColumnKind(kind) && g_report_field_dialog) {
-    done = g_report_field_dialog(window, kind);
+  } else if (isColumnKind(kind) && reportFieldDialog()) {
+    done = reportFieldDialog()(window, kind);
   }
   if (done) drawObject(window, s.target);
   repaint(window);
@@ -174,8 +172,8 @@ int createObjectFromMenu(HWND window, int kind) {
     done = runDefineTextDialog(window);
   } else if (isFormFieldKind(kind)) {
     done = runFieldDefDialog(window);
-  } else if (isColumnKind(kind) && g_report_field_dialog) {
-    done = g_report_field_dialog(window, kind);
+  } else if (isColumnKind(kind) && reportFieldDialog()) {
+    done = reportFieldDialog()(window, kind);
     if (COLUMNOBJ* c = done ? objectColumn(s.target) : nullptr) {
       c->rect = RECT{0, 0, int16_t((c->width + 1) * s.charWidth),
                      int16_t(s.lineHeight + s.lineHeight / 2 + 2)};
@@ -329,11 +327,11 @@ void layoutDoubleClick(HWND window, POINT point) {
     editTextObject(window, t);
   } else if (FIELDOBJ* f = objectField(hit)) {
     editFieldObject(window, f);
-  } else if (objectColumn(hit) && g_report_field_dialog) {
+  } else if (objectColumn(hit) && reportFieldDialog()) {
     clearSelection(window);
     s.editing = true;
     s.target = hit;
-    g_report_field_dialog(window, hit.kind);
+    reportFieldDialog()(window, hit.kind);
     s.editing = false;
     repaint(window);
   }

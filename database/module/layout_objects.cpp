@@ -22,13 +22,11 @@ constexpr int kMaxCoordinate = 32700;
 constexpr UINT kStringOutsideVisible = IDS_OUTSIDE_VISIBLE;
 constexpr DWORD kInvertWithSource = 0x990066;  // dest XNOR source: twice restores
 
-LayoutEditState g_layout;
-GridSettings g_grid;
 
 int twipsX() { return std::max<int>(1, moduleState().twips_per_pixel_x ? moduleState().twips_per_pixel_x : 15); }
 
 HFONT designerFont() {
-  return g_layout.font ? g_layout.font : HFONT(GetStockObject(SYSTEM_FIXED_FONT));
+  return layoutState().font ? layoutState().font : HFONT(GetStockObject(SYSTEM_FIXED_FONT));
 }
 
 ListHead columnHead() { return {dbContext().report.anchor, 1}; }
@@ -65,8 +63,8 @@ int nearestStep(int value, int grid) {
 
 }  // namespace
 
-LayoutEditState& layoutState() { return g_layout; }
-GridSettings& gridSettings() { return g_grid; }
+LayoutEditState& layoutState() { return moduleState().layout; }
+GridSettings& gridSettings() { return moduleState().grid; }
 
 int pixelTwips() {
   const WORD t = moduleState().twips_per_pixel_y;
@@ -144,14 +142,14 @@ void storeObjectRect(const LayoutObject& o, const RECT& rect) {
 }
 
 RECT toWindow(const RECT& r, bool vertical) {
-  const int dx = g_layout.hScroll * g_layout.charWidth;
-  const int dy = vertical ? g_layout.vScroll * g_layout.lineHeight : 0;
+  const int dx = layoutState().hScroll * layoutState().charWidth;
+  const int dy = vertical ? layoutState().vScroll * layoutState().lineHeight : 0;
   return RECT{int16_t(r.left - dx), int16_t(r.top - dy), int16_t(r.right - dx), int16_t(r.bottom - dy)};
 }
 
 RECT toDocument(const RECT& r, bool vertical) {
-  const int dx = g_layout.hScroll * g_layout.charWidth;
-  const int dy = vertical ? g_layout.vScroll * g_layout.lineHeight : 0;
+  const int dx = layoutState().hScroll * layoutState().charWidth;
+  const int dy = vertical ? layoutState().vScroll * layoutState().lineHeight : 0;
   return RECT{int16_t(r.left + dx), int16_t(r.top + dy), int16_t(r.right + dx), int16_t(r.bottom + dy)};
 }
 
@@ -211,11 +209,11 @@ void drawTextObjectOn(HDC dc, const RECT& rect, std::string_view text, bool scro
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const int x = w.left + 2 * twipsX();
   int y = w.top + 4 * pixelTwips();
-  const int maxLines = (w.bottom - w.top) / std::max(1, g_layout.lineHeight);
+  const int maxLines = (w.bottom - w.top) / std::max(1, layoutState().lineHeight);
   auto measure = [dc](std::string_view s) { return int(LOWORD(GetTextExtent(dc, s.data(), int(s.size())))); };
   for (const TextLine& line : breakTextLines(text, w.right - x, maxLines, measure)) {
     ExtTextOut(dc, x, y, ETO_CLIPPED, &w, text.data() + line.start, UINT(line.length), nullptr);
-    y += g_layout.lineHeight;
+    y += layoutState().lineHeight;
   }
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);
@@ -344,31 +342,31 @@ RECT resizedRect(int code, const RECT& rect, POINT p, int minWidth, int minHeigh
 
 void resizeByHandle(HWND window, const LayoutObject& object, RECT* rect, POINT point) {
   if (!rect || !objectRect(object)) return;
-  const int minHeight = g_layout.lineHeight + g_layout.lineHeight / 2 + pixelTwips();
+  const int minHeight = layoutState().lineHeight + layoutState().lineHeight / 2 + pixelTwips();
   const RECT old = *rect;
-  const RECT next = resizedRect(g_layout.handleCode, old, point, g_layout.charWidth, minHeight);
+  const RECT next = resizedRect(layoutState().handleCode, old, point, layoutState().charWidth, minHeight);
   drawHandles(window, 0, old, nullptr);
   *rect = next;
   storeObjectRect(object, toDocument(next, scrollsVertically(object.kind)));
   // The first step has no frame on the screen yet.
-  const RECT shown = g_layout.frameShown ? g_layout.frame : RECT{};
+  const RECT shown = layoutState().frameShown ? layoutState().frame : RECT{};
   drawDragFrame(window, POINT{shown.left, shown.top}, POINT{shown.right, shown.bottom},
                 POINT{next.left, next.top}, POINT{next.right, next.bottom}, 0);
-  g_layout.frame = next;
-  g_layout.frameShown = true;
+  layoutState().frame = next;
+  layoutState().frameShown = true;
   drawHandles(window, 0, next, nullptr);
 }
 
 void snapToGrid(RECT* rect, int flags) {
   if (!rect) return;
   RECT& r = *rect;
-  if (const int g = g_grid.horizontal) {
+  if (const int g = gridSettings().horizontal) {
     int width = r.right - r.left;
     if (flags & kSnapWidth) width = std::max(1, int(std::floor(double(width) / g + 0.5))) * g;
     r.left = int16_t(nearestStep(r.left, g));
     r.right = int16_t(r.left + width);
   }
-  if (const int g = g_grid.vertical) {
+  if (const int g = gridSettings().vertical) {
     int height = r.bottom - r.top;
     if (flags & kSnapHeight) height = std::max(1, int(std::floor(double(height) / g + 0.5))) * g;
     r.top = int16_t(nearestStep(r.top, g));
@@ -413,29 +411,29 @@ int clampObjectRect(HWND owner, RECT* rect) {
 // ---- Selection -------------------------------------------------------------------------------
 
 void selectObject(HWND window, const LayoutObject& object) {
-  g_layout.selected = object;
+  layoutState().selected = object;
   if (!objectRect(object)) {
-    g_layout.selected = {};
+    layoutState().selected = {};
     return;
   }
   const RECT w = windowRect(object);
-  g_layout.frame = w;
+  layoutState().frame = w;
   if (isResizable(object)) {
     drawHandles(window, 0, w, nullptr);
-    g_layout.dragState = kDragSelected;
+    layoutState().dragState = kDragSelected;
   } else {
     drawDragFrame(window, POINT{}, POINT{}, POINT{w.left, w.top}, POINT{w.right, w.bottom}, 0);
-    g_layout.frameShown = true;
-    g_layout.dragState = kDragMoving;
+    layoutState().frameShown = true;
+    layoutState().dragState = kDragMoving;
   }
 }
 
 void clearSelection(HWND window) {
-  const LayoutObject was = g_layout.selected;
+  const LayoutObject was = layoutState().selected;
   // A moving frame belongs to the drag, not to the selection: only handles are removed.
-  if (window && objectRect(was) && isResizable(was) && g_layout.dragState != kDragMoving)
+  if (window && objectRect(was) && isResizable(was) && layoutState().dragState != kDragMoving)
     drawHandles(window, 0, windowRect(was), nullptr);
-  g_layout.selected = {};
+  layoutState().selected = {};
 }
 
 }  // namespace kvdbmn

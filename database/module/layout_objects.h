@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "db_context.h"
+#include "layout_values.h"
 #include "report_def.h"
 
 namespace kvdbmn {
@@ -100,9 +101,7 @@ struct LayoutEditState {
 
 LayoutEditState& layoutState();
 
-// Grid and rulers, for the module's life.
-constexpr int kUnitInch = 1;
-constexpr int kUnitCentimetre = 2;
+// Grid and rulers, for the module's life; lengths in the units of layout_values.h.
 struct GridSettings {
   int horizontal = 360;  // twips; 0 turns snapping off
   int vertical = 360;

@@ -3,12 +3,26 @@
 
 #include <w16/windows.h>
 
-#include <cstdint>
+#include <kvutil.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "column_format.h"
+#include "design_window.h"
+#include "layout_editing.h"
+#include "layout_objects.h"
 #include "list_view.h"
 #include "record_dialogs.h"
 #include "record_entry.h"
+#include "report_designer.h"
+#include "report_dialog.h"
+#include "report_pages.h"
+#include "report_print.h"
 #include "rulers.h"
+#include "selection_commands.h"
+#include "selection_dialog.h"
 
 namespace kvdbmn {
 
@@ -17,6 +31,32 @@ namespace kvdbmn {
 struct ModuleClasses {
   WNDPROC editProcedure = nullptr;     // the edit class's own procedure, under the record edits
   HINSTANCE rulersRegisteredFor = 0;  // the instance the ruler class was registered with
+};
+
+// The control strip's items as the strip was made with them, and their two texts (at most
+// 4 and 7 characters), loaded each time it is made.
+constexpr int kStripItemCount = 13;
+struct ControlStripItems {
+  char newText[5] = {};
+  char reportText[8] = {};
+  StripItem items[kStripItemCount] = {};
+  StripCreateRecord record = {};
+};
+
+struct IndexDialog;
+struct FieldDialog;
+struct EditList;
+struct ColumnDialog;
+struct LayoutDialog;
+
+// The dialog of each kind that is open (on its runner's stack), for its procedure; null
+// when none is.
+struct OpenDialogs {
+  IndexDialog* indexes = nullptr;
+  FieldDialog* field = nullptr;
+  EditList* objects = nullptr;
+  ColumnDialog* column = nullptr;
+  LayoutDialog* layout = nullptr;
 };
 
 struct ModuleState {
@@ -66,6 +106,23 @@ struct ModuleState {
   ListView list;
   ListOrderDialog listOrderDialog;
   Rulers rulers;
+  RulerCopies rulerCopies;
+  PrinterCell printerCell;
+  DesignCounts designCounts;
+  LayoutEditState layout;
+  GridSettings grid;
+  ReportFieldDialog reportFieldDialog = nullptr;
+  ReportDesigner reportDesigner;
+  ReportDialogState reportDialog;
+  ReportRun reportRun;
+  Preview preview;
+  ReportPrinting reportPrinting;
+  ControlStripItems strip;
+  DateFormatWidths dateFormatWidths;
+  SelectionDialog selectionDialog;
+  RememberedCriteria criteria;
+  OpenDialogs openDialogs;
+  std::vector<std::pair<HWND, WNDPROC>> digitEdits;  // the number edits the field dialog filters
 
   ModuleClasses classes;
 };

@@ -18,6 +18,11 @@
 
 namespace kvdbmn {
 
+struct EditList {
+  int kind = 0;
+  std::vector<LayoutObject> objects;
+};
+
 namespace {
 
 constexpr int kMaxTextLength = 250;
@@ -125,11 +130,6 @@ void defineTextDelete(HWND dialog) {
 
 // ---- Edit ------------------------------------------------------------------------------------
 
-struct EditList {
-  int kind = 0;
-  std::vector<LayoutObject> objects;
-};
-EditList* g_edit = nullptr;
 
 std::vector<std::pair<LayoutObject, std::string>> objectsOfKind(int kind) {
   std::vector<std::pair<LayoutObject, std::string>> items;
@@ -308,8 +308,8 @@ int runDefineTextDialog(HWND owner) {
 // ---- Edit --------------------------------------------------------------------------------------
 
 BOOL SELECTDEFINEOBJECTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!g_edit) return FALSE;
-  EditList& e = *g_edit;
+  if (!moduleState().openDialogs.objects) return FALSE;
+  EditList& e = *moduleState().openDialogs.objects;
   LayoutEditState& s = layoutState();
   switch (message) {
     case WM_INITDIALOG:
@@ -360,11 +360,11 @@ int runEditObjectDialog(HWND owner, int kind) {
   }
   EditList e;
   e.kind = kind;
-  EditList* outer = g_edit;
-  g_edit = &e;
+  EditList* outer = moduleState().openDialogs.objects;
+  moduleState().openDialogs.objects = &e;
   const int result = DialogBox(m.module_instance, MAKEINTRESOURCE(IDD_EDIT_OBJECTS), owner,
                                SELECTDEFINEOBJECTDLGPROC);
-  g_edit = outer;
+  moduleState().openDialogs.objects = outer;
   s.editListIndex = -1;
   return result == 1 ? 1 : 0;
 }

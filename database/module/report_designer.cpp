@@ -39,25 +39,7 @@ constexpr DWORD kHelpLayout = 5036;
 constexpr BYTE kBitTextTool = 0x20, kBitFieldTool = 0x40;
 constexpr int kPointTwips = 20;
 
-struct DesignerFonts {
-  HLOCAL faces = 0;
-  int16_t count = 0;
-  HFONT twips = 0;
-  HFONT points = 0;
-};
-DesignerFonts g_fonts;
-ReportOutput g_output;
-
-struct Designer {
-  HWND container = 0;
-  HWND body = 0, header = 0, footer = 0;
-  HWND headerLabel = 0, footerLabel = 0;
-  HWND headerSpacer = 0, footerSpacer = 0;
-  bool headerShown = true, footerShown = true;
-  std::string copyPath;
-  DesignCounts counts;
-};
-Designer g_designer;
+ReportDesigner& designerState() { return moduleState().reportDesigner; }
 
 int halfInchPixels() {
   HDC screen = GetDC(0);
@@ -70,8 +52,8 @@ int scrollBarWidth() { return std::max(1, GetSystemMetrics(SM_CXVSCROLL)); }
 
 // The pane kind of a pane window: the text kind objects placed in it take.
 int paneKind(HWND pane) {
-  if (pane == g_designer.header) return kKindHeaderText;
-  if (pane == g_designer.footer) return kKindFooterText;
+  if (pane == designerState().designer.header) return kKindHeaderText;
+  if (pane == designerState().designer.footer) return kKindFooterText;
   return kKindReportText;
 }
 
@@ -96,7 +78,7 @@ std::string makeCopy() {
 // be written (the copy is then kept).
 bool restoreFromCopy() {
   DBCONTEXT& c = dbContext();
-  Designer& d = g_designer;
+  Designer& d = designerState().designer;
   if (!d.copyPath.empty()) {
     std::vector<uint8_t> bytes;
     if (!readWholeFile(d.copyPath, bytes) || !writeWholeFile(reportPath(&c, c.currentReport), bytes)) return false;
@@ -110,7 +92,7 @@ bool restoreFromCopy() {
 // ---- Counts and scrolling --------------------------------------------------------------
 
 void computeCounts() {
-  Designer& d = g_designer;
+  Designer& d = designerState().designer;
   if (!d.body) return;
   const LayoutEditState& s = layoutState();
   const REPORTDEF& r = dbContext().report;
@@ -126,7 +108,7 @@ void computeCounts() {
 }
 
 void setRanges() {
-  Designer& d = g_designer;
+  Designer& d = designerState().designer;
   LayoutEditState& s = layoutState();
   const int lastColumn = std::max(0, d.counts.totalColumns - d.counts.visibleColumns);
   const int lastLine = std::max(0, d.counts.totalLines - d.counts.visibleLines);
@@ -144,7 +126,7 @@ void setRanges() {
 
 // One scroll request: horizontal moves all three panes, vertical the body only.
 void scroll(bool vertical, int code, int thumb) {
-  Designer& d = g_designer;
+  Designer& d = designerState().designer;
   LayoutEditState& s = layoutState();
   int& pos = vertical ? s.vScroll : s.hScroll;
   const int visible = vertical ? d.counts.visibleLines : d.counts.visibleColumns;
@@ -210,7 +192,7 @@ void paintPane(HWND pane) {
 void paintLabel(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
-  const Designer& d = g_designer;
+  const Designer& d = designerState().designer;
   if (window == d.headerLabel || window == d.footerLabel) {
     const std::string text = moduleText(window == d.headerLabel ? IDS_HEADER_LABEL : IDS_FOOTER_LABEL);
     HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
@@ -231,7 +213,7 @@ void paintLabel(HWND window) {
 // ---- Layout ------------------------------------------------------------------------------
 
 void layOutPanes() {
-  Designer& d = g_designer;
+  Designer& d = designerState().designer;
   if (!d.container) return;
   RECT c{};
   GetClientRect(d.container, &c);
@@ -265,7 +247,7 @@ void layOutPanes() {
 void setPaneMenuText(bool header) {
   const ModuleState& m = moduleState();
   if (!m.menu) return;
-  const bool shown = header ? g_designer.headerShown : g_designer.footerShown;
+  const bool shown = header ? designerState().designer.headerShown : designerState().designer.footerShown;
   const UINT command = header ? CMD_HIDE_REPORT_HEADER : CMD_HIDE_REPORT_FOOTER;
   const UINT text = header ? (shown ? IDS_HIDE_HEADER : IDS_SHOW_HEADER) : (shown ? IDS_HIDE_FOOTER : IDS_SHOW_FOOTER);
   ModifyMenu(m.menu, command, MF_BYCOMMAND | MF_STRING, command, moduleText(text).c_str());
@@ -278,7 +260,7 @@ void setPaneMenuText(bool header) {
 HWND paneAt(HWND window, POINT* point) {
   POINT screen = *point;
   ClientToScreen(window, &screen);
-  for (HWND pane : {g_designer.header, g_designer.body, g_designer.footer}) {
+  for (HWND pane : {designerState().designer.header, designerState().designer.body, designerState().designer.footer}) {
     if (!pane || !IsWindowVisible(pane)) continue;
     POINT local = screen;
     ScreenToClient(pane, &local);
@@ -366,7 +348,7 @@ void doubleClick(HWND window, LPARAM lParam) {
 }
 
 void forgetPane(HWND window) {
-  Designer& d = g_designer;
+  Designer& d = designerState().designer;
   for (HWND* w : {&d.container, &d.body, &d.header, &d.footer, &d.headerLabel, &d.footerLabel, &d.headerSpacer,
                   &d.footerSpacer})
     if (*w == window) *w = 0;
@@ -398,30 +380,30 @@ std::string reportName() {
 
 void makeDesignerFonts() {
   const REPORTDEF& r = dbContext().report;
-  g_fonts.twips = g_fonts.points = 0;
+  designerState().fonts.twips = designerState().fonts.points = 0;
   if (!r.faceName[0]) return;
-  if (!g_fonts.faces) g_fonts.faces = _CREATEFACES(0, &g_fonts.count);
+  if (!designerState().fonts.faces) designerState().fonts.faces = _CREATEFACES(0, &designerState().fonts.count);
   char face[kFaceBytes + 1] = {};
   std::memcpy(face, r.faceName, kFaceBytes);
-  const int index = _ADDFACE(&g_fonts.faces, &g_fonts.count, face, r.pitchAndFamily, 0);
+  const int index = _ADDFACE(&designerState().fonts.faces, &designerState().fonts.count, face, r.pitchAndFamily, 0);
   // The font cache owns the fonts: they are never deleted here.
-  g_fonts.twips = _MAKESCREENFONT(g_fonts.faces, g_fonts.count, index, r.pointSize * kPointTwips, r.styleBits);
-  g_fonts.points = _MAKESCREENFONT(g_fonts.faces, g_fonts.count, index, r.pointSize, r.styleBits);
+  designerState().fonts.twips = _MAKESCREENFONT(designerState().fonts.faces, designerState().fonts.count, index, r.pointSize * kPointTwips, r.styleBits);
+  designerState().fonts.points = _MAKESCREENFONT(designerState().fonts.faces, designerState().fonts.count, index, r.pointSize, r.styleBits);
 }
 
-HFONT reportScreenFont() { return g_fonts.twips; }
-HFONT reportPointFont() { return g_fonts.points; }
+HFONT reportScreenFont() { return designerState().fonts.twips; }
+HFONT reportPointFont() { return designerState().fonts.points; }
 
 void useReportScreenFont() {
-  layoutState().font = g_fonts.twips ? g_fonts.twips : HFONT(GetStockObject(SYSTEM_FIXED_FONT));
+  layoutState().font = designerState().fonts.twips ? designerState().fonts.twips : HFONT(GetStockObject(SYSTEM_FIXED_FONT));
 }
 
-ReportOutput& reportOutput() { return g_output; }
+ReportOutput& reportOutput() { return moduleState().reportDesigner.output; }
 
 // ---- Starting and ending -------------------------------------------------------------------
 
 HWND createReportPanes(HWND databaseWindow) {
-  Designer& d = g_designer;
+  Designer& d = designerState().designer;
   RECT c{};
   GetClientRect(databaseWindow, &c);
   const int w = c.right, h = c.bottom;
@@ -482,16 +464,16 @@ int beginReportDesign(HWND databaseWindow, int action, int newFlag) {
   showRecordEntry(false, databaseWindow);
   setStripTools(true);
   DrawMenuBar(m.frame_window);
-  SetFocus(g_designer.container);
+  SetFocus(designerState().designer.container);
   SetCursor(LoadCursor(0, IDC_WAIT));
-  g_designer.copyPath = makeCopy();
+  designerState().designer.copyPath = makeCopy();
   SetCursor(LoadCursor(0, IDC_ARROW));
   return 1;
 }
 
 bool endReportDesign(int answer) {
   ModuleState& m = moduleState();
-  Designer& d = g_designer;
+  Designer& d = designerState().designer;
   if (answer == 1) {
     if (storeReport(0) != 0) {
       moduleError(IDS_WRITING_DEFINITION);
@@ -519,40 +501,40 @@ std::string reportDesignTitle() {
   return moduleText(IDS_DEFINE_REPORT) + " -- " + (name.empty() ? moduleText(IDS_UNTITLED) : name);
 }
 
-bool reportDesignRuns() { return g_designer.container != 0; }
-HWND reportContainer() { return g_designer.container; }
+bool reportDesignRuns() { return designerState().designer.container != 0; }
+HWND reportContainer() { return designerState().designer.container; }
 
 HWND reportPane(int id) {
   switch (id) {
-    case kReportContainerId: return g_designer.container;
-    case kReportBodyId: return g_designer.body;
-    case kReportHeaderId: return g_designer.header;
-    case kReportFooterId: return g_designer.footer;
+    case kReportContainerId: return designerState().designer.container;
+    case kReportBodyId: return designerState().designer.body;
+    case kReportHeaderId: return designerState().designer.header;
+    case kReportFooterId: return designerState().designer.footer;
     default: return 0;
   }
 }
 
 HWND paneOfKind(int kind) {
   switch (kind) {
-    case kKindHeaderText: return g_designer.header;
+    case kKindHeaderText: return designerState().designer.header;
     case kKindFooterText:
-    case kKindFooterField: return g_designer.footer;
+    case kKindFooterField: return designerState().designer.footer;
     case kKindReportText:
-    case kKindReportField: return g_designer.body;
+    case kKindReportField: return designerState().designer.body;
     default: return 0;
   }
 }
 
 void layOutReportDesign(HWND databaseWindow) {
-  if (!g_designer.container) return;
+  if (!designerState().designer.container) return;
   RECT c{};
   GetClientRect(databaseWindow, &c);
-  MoveWindow(g_designer.container, 0, 0, c.right, c.bottom, TRUE);
+  MoveWindow(designerState().designer.container, 0, 0, c.right, c.bottom, TRUE);
   layOutPanes();
 }
 
 void toggleReportPane(bool header) {
-  Designer& d = g_designer;
+  Designer& d = designerState().designer;
   if (!d.container) return;
   bool& shown = header ? d.headerShown : d.footerShown;
   shown = !shown;
@@ -562,9 +544,9 @@ void toggleReportPane(bool header) {
   layOutPanes();
 }
 
-bool reportPaneShown(bool header) { return header ? g_designer.headerShown : g_designer.footerShown; }
+bool reportPaneShown(bool header) { return header ? designerState().designer.headerShown : designerState().designer.footerShown; }
 
-const std::string& reportCopyPath() { return g_designer.copyPath; }
+const std::string& reportCopyPath() { return designerState().designer.copyPath; }
 
 // ---- The window procedures -------------------------------------------------------------------
 
@@ -575,14 +557,14 @@ LRESULT REPORTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       if (id == kReportBodyId) {
-        g_designer.body = window;
+        designerState().designer.body = window;
         s.selected = {};
         s.dragState = kDragIdle;
         measureFontCell(window, s.font, &s.charWidth, &s.lineHeight);
         s.hScroll = s.vScroll = 0;
         computeCounts();
         setRanges();
-        g_designer.headerShown = g_designer.footerShown = true;
+        designerState().designer.headerShown = designerState().designer.footerShown = true;
         setPaneMenuText(true);
         setPaneMenuText(false);
       }
@@ -606,8 +588,8 @@ LRESULT REPORTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       paintPane(window);
       return 0;
     case WM_KEYDOWN: {
-      HWND body = g_designer.body;
-      HWND across = g_designer.container;
+      HWND body = designerState().designer.body;
+      HWND across = designerState().designer.container;
       switch (wParam) {
         case VK_PRIOR: PostMessage(body, WM_VSCROLL, SB_PAGEUP, 0); break;
         case VK_NEXT: PostMessage(body, WM_VSCROLL, SB_PAGEDOWN, 0); break;

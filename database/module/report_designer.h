@@ -5,7 +5,10 @@
 
 #include <w16/windows.h>
 
+#include <cstdint>
 #include <string>
+
+#include "design_window.h"
 
 namespace kvdbmn {
 
@@ -33,6 +36,31 @@ struct ReportOutput {
   int (*chooseFont)(HWND owner) = nullptr;
 };
 ReportOutput& reportOutput();
+
+// The designer's fonts: the printer's faces and the fonts of the two mappings.
+struct DesignerFonts {
+  HLOCAL faces = 0;
+  int16_t count = 0;
+  HFONT twips = 0;
+  HFONT points = 0;
+};
+
+// The report designer's panes while it is shown.
+struct Designer {
+  HWND container = 0;
+  HWND body = 0, header = 0, footer = 0;
+  HWND headerLabel = 0, footerLabel = 0;
+  HWND headerSpacer = 0, footerSpacer = 0;
+  bool headerShown = true, footerShown = true;
+  std::string copyPath;
+  DesignCounts counts;
+};
+
+struct ReportDesigner {
+  DesignerFonts fonts;
+  ReportOutput output;
+  Designer designer;
+};
 
 // Carries out action 100 (the designer), 101 (Criteria) or 102 (Layout) on the current
 // report; nonzero on success. After OK of 101 or 102 the report is stored with newFlag.

@@ -24,8 +24,6 @@ constexpr DWORD kHelpCharacter = 5037;
 constexpr int kMaxTitle = 127;
 constexpr int kMaxNameCharacters = 10;
 
-bool g_new_report = false;  // the user is typing the name of a new report
-int g_print_choice = 0;
 
 void enable(HWND dialog, int control, bool on) { EnableWindow(GetDlgItem(dialog, control), on ? TRUE : FALSE); }
 
@@ -64,7 +62,7 @@ void fillList(HWND dialog) {
 
 void initDialog(HWND dialog) {
   CENTERDLG(dialog);
-  g_new_report = false;
+  moduleState().reportDialog.newReport = false;
   SendDlgItemMessage(dialog, IDC_REPORT_NAME, EM_LIMITTEXT, kMaxNameCharacters, 0);
   fillList(dialog);
   showList(dialog);
@@ -80,7 +78,7 @@ void enableAll(HWND dialog, bool on) {
 
 void newPressed(HWND dialog) {
   if (dbContext().reports >= kMaxReportSlot) return;
-  g_new_report = true;
+  moduleState().reportDialog.newReport = true;
   ShowWindow(GetDlgItem(dialog, IDC_REPORT_LIST), SW_HIDE);
   HWND name = GetDlgItem(dialog, IDC_REPORT_NAME);
   SetWindowText(name, "");
@@ -101,7 +99,7 @@ void createNamed(HWND dialog) {
   initReportDef(&c.report);
   const int before = c.reports;
   storeReport(1);
-  g_new_report = false;
+  moduleState().reportDialog.newReport = false;
   if (c.reports == before + 1) {
     std::memset(c.reportNames[c.reports - 1], 0, kReportNameBytes);
     std::memcpy(c.reportNames[c.reports - 1], name, std::strlen(name));
@@ -118,7 +116,7 @@ void createNamed(HWND dialog) {
 }
 
 void cancelNew(HWND dialog) {
-  g_new_report = false;
+  moduleState().reportDialog.newReport = false;
   showList(dialog);
   for (int control : {IDC_REPORT_LAYOUT, IDC_REPORT_TITLE, IDC_REPORT_CRITERIA, IDC_REPORT_CHARACTER, IDC_REPORT_VIEW,
                       IDC_REPORT_PRINT})
@@ -158,7 +156,7 @@ void helpPressed() {
 
 }  // namespace
 
-int& printChoice() { return g_print_choice; }
+int& printChoice() { return moduleState().reportDialog.printChoice; }
 
 BOOL SELECTREPORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DBCONTEXT& c = dbContext();
@@ -169,7 +167,7 @@ BOOL SELECTREPORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       switch (wParam) {
         case IDOK:
-          if (g_new_report) {
+          if (moduleState().reportDialog.newReport) {
             createNamed(dialog);
             return TRUE;
           }
@@ -177,7 +175,7 @@ BOOL SELECTREPORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
           EndDialog(dialog, kReportActionNone);
           return TRUE;
         case IDCANCEL:
-          if (g_new_report) cancelNew(dialog);
+          if (moduleState().reportDialog.newReport) cancelNew(dialog);
           else EndDialog(dialog, kReportActionNone);
           return TRUE;
         case IDC_REPORT_LIST:
@@ -221,7 +219,7 @@ BOOL SELECTREPORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
                        MB_OK | MB_ICONEXCLAMATION);
             return TRUE;
           }
-          g_print_choice = kPrintChoiceReport;
+          moduleState().reportDialog.printChoice = kPrintChoiceReport;
           EndDialog(dialog, kReportActionPrint);
           return TRUE;
         case IDC_REPORT_DELETE:
@@ -237,7 +235,7 @@ BOOL SELECTREPORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int runReportDialog(HWND owner) {
-  g_new_report = false;
+  moduleState().reportDialog.newReport = false;
   HelpContext help(kHelpReport);
   const int action = DialogBox(moduleState().module_instance, "REPORTDLG", owner, SELECTREPORTDLG);
   moduleState().help_context = 5000;

@@ -7,6 +7,11 @@
 
 namespace kvdbmn {
 
+struct ReportDialogState {
+  bool newReport = false;  // the user is typing the name of a new report
+  int printChoice = 0;
+};
+
 // What the Report dialog asks the database window to do.
 constexpr int kReportActionNone = 0;      // OK or Cancel
 constexpr int kReportActionDeleted = 7;   // a report was deleted

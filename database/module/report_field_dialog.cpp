@@ -22,14 +22,6 @@
 
 namespace kvdbmn {
 
-namespace {
-
-constexpr int kMaxFormula = 40;
-constexpr int kMaxWidthDigits = 3;
-constexpr int kMaxWidth = 100;
-constexpr int kMemoColumnWidth = 10;
-constexpr int kFormulaRefused = -2;
-
 struct ColumnDialog {
   MEMHANDLE column = 0;  // the column edited, 0 for a new one
   bool footer = false;
@@ -38,7 +30,15 @@ struct ColumnDialog {
   std::vector<const FIELDOBJ*> quickFields;  // the Quick Define list, in its order
   int result = 0;
 };
-ColumnDialog* g_dialog = nullptr;
+
+namespace {
+
+constexpr int kMaxFormula = 40;
+constexpr int kMaxWidthDigits = 3;
+constexpr int kMaxWidth = 100;
+constexpr int kMemoColumnWidth = 10;
+constexpr int kFormulaRefused = -2;
+
 
 ListHead columnHead() { return {dbContext().report.anchor, 1}; }
 
@@ -259,8 +259,8 @@ void end(HWND dialog, ColumnDialog& d, int result) {
 }  // namespace
 
 BOOL RPTFIELDDEFDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!g_dialog) return FALSE;
-  ColumnDialog& d = *g_dialog;
+  if (!moduleState().openDialogs.column) return FALSE;
+  ColumnDialog& d = *moduleState().openDialogs.column;
   switch (message) {
     case WM_INITDIALOG:
       if (!initDialog(dialog, d)) end(dialog, d, 0);
@@ -298,12 +298,12 @@ int runReportFieldDialog(HWND owner, COLUMNOBJ* column, bool footer) {
   ColumnDialog d;
   d.column = column ? handleInList(columnHead(), column) : 0;
   d.footer = column ? column->footer != 0 : footer;
-  ColumnDialog* outer = g_dialog;
-  g_dialog = &d;
+  ColumnDialog* outer = moduleState().openDialogs.column;
+  moduleState().openDialogs.column = &d;
   const int result = DialogBox(moduleState().module_instance, MAKEINTRESOURCE(IDD_REPORT_FIELD), owner,
                                RPTFIELDDEFDLGPROC);
   releaseDigitsOnly(d.widthEdit);
-  g_dialog = outer;
+  moduleState().openDialogs.column = outer;
   return result == 1 ? 1 : 0;
 }
 

@@ -11,15 +11,15 @@
 
 namespace kvdbmn {
 
-namespace {
-
 // The running dialog's working values. Edits hold what the user typed; these hold the
 // choices made with the buttons and the values shown again when the unit changes.
 struct LayoutDialog {
   LayoutValues values;
   int unit = kUnitInch;  // the unit the lengths are shown in
 };
-LayoutDialog* g_dialog = nullptr;
+
+namespace {
+
 
 constexpr int kMaxPageValue = 32760;
 constexpr int kMaxHSpacing = 7200;
@@ -114,8 +114,8 @@ bool acceptValues(HWND dialog, LayoutDialog& d) {
 }
 
 BOOL reportLayoutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!g_dialog) return FALSE;
-  LayoutDialog& d = *g_dialog;
+  if (!moduleState().openDialogs.layout) return FALSE;
+  LayoutDialog& d = *moduleState().openDialogs.layout;
   switch (message) {
     case WM_INITDIALOG:
       initDialog(dialog, d);
@@ -163,14 +163,14 @@ BOOL reportLayoutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 int runLayoutDialog(HWND owner) {
   LayoutDialog d;
   d.values = layoutOf(dbContext().report);
-  LayoutDialog* outer = g_dialog;
-  g_dialog = &d;
+  LayoutDialog* outer = moduleState().openDialogs.layout;
+  moduleState().openDialogs.layout = &d;
   ModuleState& m = moduleState();
   m.help_context = HELP_REPORT_LAYOUT;
   const int result = DialogBox(m.module_instance, MAKEINTRESOURCE(IDD_REPORT_LAYOUT), owner,
                                reportLayoutDialogProc);
   m.help_context = HELP_MODULE;
-  g_dialog = outer;
+  moduleState().openDialogs.layout = outer;
   return result == 1 ? 1 : 0;
 }
 

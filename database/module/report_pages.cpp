@@ -1,5 +1,7 @@
 #include "report_pages.h"
 
+#include "module_state.h"
+
 #include <kvutil.h>
 
 #include <algorithm>
@@ -19,29 +21,20 @@ namespace kvdbmn {
 namespace {
 
 constexpr int kBandHeight = 720;  // half an inch
-constexpr uint16_t kMultipleColumns = 0x08;
 constexpr uint8_t kFormatYesNo = 31;
 constexpr int kDefaultColumnWidth = 20;
 
-PageJob g_job;
-
-// A column's formula compiled once per job.
-struct CompiledColumn {
-  const COLUMNOBJ* column;
-  std::vector<uint8_t> code;
-  bool ok;
-};
-std::vector<CompiledColumn> g_code;
+ReportRun& run() { return moduleState().reportRun; }
 
 void compileColumns() {
-  g_code.clear();
+  run().code.clear();
   for (COLUMNOBJ* col = firstReportColumn(&dbContext().report); col; col = nextReportColumn(col)) {
     CompiledColumn cc{col, std::vector<uint8_t>(300), false};
     char formula[sizeof col->formula + 1] = {};
     std::memcpy(formula, col->formula, sizeof col->formula);
     char tokens[300] = {};
     if (tokenizeFormula(tokens, formula) == 0 && compileFormula(tokens, cc.code) >= 0) cc.ok = true;
-    g_code.push_back(std::move(cc));
+    run().code.push_back(std::move(cc));
   }
 }
 
@@ -101,17 +94,15 @@ RECT shifted(RECT r, int dx, int dy) {
 
 void addItem(const RECT& r, std::string text, UINT align) {
   if (text.empty()) return;
-  g_job.items.push_back(PageItem{r, std::move(text), align});
+  run().job.items.push_back(PageItem{r, std::move(text), align});
 }
 
 void takeMetrics(HDC dc) {
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
-  g_job.lineHeight = std::max(1, int(tm.tmHeight) + int(tm.tmExternalLeading));
-  g_job.charWidth = std::max(1, int(tm.tmMaxCharWidth) + GetTextCharacterExtra(dc));
+  run().job.lineHeight = std::max(1, int(tm.tmHeight) + int(tm.tmExternalLeading));
+  run().job.charWidth = std::max(1, int(tm.tmMaxCharWidth) + GetTextCharacterExtra(dc));
 }
-
-PageGeometry g_geometry{12240, 15840, 720, 720, 720, 720};
 
 // A report without a page size (its file missing) takes the Letter page.
 PageGeometry geometryOf(const REPORTDEF& r) {
@@ -126,53 +117,53 @@ int askBox(UINT id, UINT flags) { return moduleStringBox(id, flags); }
 
 // The sums of the footer columns over every selected record.
 void computeGrandTotals() {
-  if (g_job.grandTotalsKnown) return;
+  if (run().job.grandTotalsKnown) return;
   DBCONTEXT* c = &dbContext();
-  for (ColumnTotals& t : g_job.totals) {
+  for (ColumnTotals& t : run().job.totals) {
     t.report = 0;
   }
-  std::vector<bool> any(g_code.size(), false);
-  for (uint32_t n : g_job.records) {
+  std::vector<bool> any(run().code.size(), false);
+  for (uint32_t n : run().job.records) {
     uint8_t removed = 0;
     if (gotoRecord(c, n, &removed) != 0) continue;
-    for (size_t i = 0; i < g_code.size(); ++i) {
-      if (!g_code[i].column->footer) continue;
+    for (size_t i = 0; i < run().code.size(); ++i) {
+      if (!run().code[i].column->footer) continue;
       std::string text;
       double value = 0;
       bool number = false;
-      if (columnText(g_code[i], &text, &value, &number) && number) {
-        g_job.totals[i].report += value;
+      if (columnText(run().code[i], &text, &value, &number) && number) {
+        run().job.totals[i].report += value;
         any[i] = true;
       }
     }
   }
   for (size_t i = 0; i < any.size(); ++i)
-    if (!any[i]) g_job.totals[i].report = 0;
-  g_job.grandTotalsKnown = true;
+    if (!any[i]) run().job.totals[i].report = 0;
+  run().job.grandTotalsKnown = true;
 }
 
 }  // namespace
 
-PageJob& pageJob() { return g_job; }
+PageJob& pageJob() { return moduleState().reportRun.job; }
 
-PageGeometry& pageGeometry() { return g_geometry; }
+PageGeometry& pageGeometry() { return moduleState().reportRun.geometry; }
 
 void startPageJob(int mode, bool quiet) {
-  g_job = PageJob{};
-  g_job.mode = mode;
-  g_job.quiet = quiet;
-  g_code.clear();
+  run().job = PageJob{};
+  run().job.mode = mode;
+  run().job.quiet = quiet;
+  run().code.clear();
   if (mode == 102) {
     // The list takes its paper from the default report, read beside the current one.
     DBCONTEXT* c = &dbContext();
     const int16_t footerTexts = footerTextCount();
     REPORTDEF page;
     readReportDef(c, &page, 0);
-    g_geometry = geometryOf(page);
+    run().geometry = geometryOf(page);
     freeReportObjects(&page);
     footerTextCount() = footerTexts;
   } else {
-    g_geometry = geometryOf(dbContext().report);
+    run().geometry = geometryOf(dbContext().report);
   }
 }
 
@@ -183,14 +174,14 @@ int columnsAcross(int printableWidth, int bodyWidth, int spacing, bool multiple)
   return std::max(1, c);
 }
 
-int32_t pageNumberOf(int32_t page) { return g_job.titlePage ? page : page + 1; }
+int32_t pageNumberOf(int32_t page) { return run().job.titlePage ? page : page + 1; }
 
 int planReportPages(HDC dc) {
   takeMetrics(dc);
   const REPORTDEF& r = dbContext().report;
-  const PageGeometry& g = g_geometry;
+  const PageGeometry& g = run().geometry;
   compileColumns();
-  g_job.totals.assign(g_code.size(), ColumnTotals{});
+  run().job.totals.assign(run().code.size(), ColumnTotals{});
 
   // The body: the body columns and the texts that are neither header nor footer texts.
   bool any = false;
@@ -213,50 +204,50 @@ int planReportPages(HDC dc) {
     else if (t->footer) footerItems = true;
     else take(t->rect);
   }
-  g_job.body = box;
-  g_job.bodyEmpty = !any;
+  run().job.body = box;
+  run().job.bodyEmpty = !any;
 
-  if (!g_job.quiet && g.printableHeight() < box.top) {
+  if (!run().job.quiet && g.printableHeight() < box.top) {
     askBox(IDS_OUTSIDE_MARGINS, MB_OK | MB_ICONSTOP);
     return kStopJob;
   }
   const int bodyWidth = box.right - box.left, bodyHeight = box.bottom - box.top;
-  g_job.columns = any ? columnsAcross(g.printableWidth(), bodyWidth, r.hSpacing, (r.layoutFlags & kMultipleColumns) != 0) : 1;
-  if (g_job.columns == 1 && any && g.printableWidth() < box.left + bodyWidth && !g_job.marginAnswered && !g_job.quiet) {
+  run().job.columns = any ? columnsAcross(g.printableWidth(), bodyWidth, r.hSpacing, (r.layoutFlags & kMultipleColumns) != 0) : 1;
+  if (run().job.columns == 1 && any && g.printableWidth() < box.left + bodyWidth && !run().job.marginAnswered && !run().job.quiet) {
     if (askBox(IDS_MAY_FALL_OUTSIDE, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return kStopJob;
-    g_job.marginAnswered = true;
+    run().job.marginAnswered = true;
   }
-  g_job.titlePage = r.titleLength > 0 && r.title;
-  g_job.headerBand = headerTexts ? kBandHeight : 0;
-  g_job.footerBand = footerItems ? kBandHeight : 0;
-  const int32_t n = int32_t(g_job.records.size());
+  run().job.titlePage = r.titleLength > 0 && r.title;
+  run().job.headerBand = headerTexts ? kBandHeight : 0;
+  run().job.footerBand = footerItems ? kBandHeight : 0;
+  const int32_t n = int32_t(run().job.records.size());
   if (!any || bodyHeight + r.vSpacing <= 0) {
     // No body to repeat: the whole selection on one page.
-    g_job.columns = 1;
-    g_job.perPage = std::max<int32_t>(1, n);
+    run().job.columns = 1;
+    run().job.perPage = std::max<int32_t>(1, n);
   } else {
-    const int rows = (g.height - g_job.headerBand - g.top - g.bottom - g_job.footerBand - box.top) / (bodyHeight + r.vSpacing);
-    g_job.perPage = std::max<int32_t>(1, int32_t(rows) * g_job.columns);
+    const int rows = (g.height - run().job.headerBand - g.top - g.bottom - run().job.footerBand - box.top) / (bodyHeight + r.vSpacing);
+    run().job.perPage = std::max<int32_t>(1, int32_t(rows) * run().job.columns);
   }
-  g_job.lastPage = std::max<int32_t>(0, (n + g_job.perPage - 1) / g_job.perPage - 1) + (g_job.titlePage ? 1 : 0);
+  run().job.lastPage = std::max<int32_t>(0, (n + run().job.perPage - 1) / run().job.perPage - 1) + (run().job.titlePage ? 1 : 0);
   return kMorePages;
 }
 
 int layoutReportPage(int32_t page, HDC dc) {
-  g_job.items.clear();
-  g_job.itemsPage = page;
-  if (g_job.firstPage) {
+  run().job.items.clear();
+  run().job.itemsPage = page;
+  if (run().job.firstPage) {
     if (planReportPages(dc) == kStopJob) return kStopJob;
-    g_job.firstPage = false;
+    run().job.firstPage = false;
   } else {
     takeMetrics(dc);
   }
   DBCONTEXT* c = &dbContext();
   const REPORTDEF& r = c->report;
-  const PageGeometry& g = g_geometry;
-  const int lh = g_job.lineHeight;
+  const PageGeometry& g = run().geometry;
+  const int lh = run().job.lineHeight;
 
-  if (g_job.titlePage && page == 0) {
+  if (run().job.titlePage && page == 0) {
     const std::string title(reportTitle(&r));
     const auto extent = [&](const std::string& s) { return long(LOWORD(GetTextExtent(dc, s.c_str(), int(s.size())))); };
     const std::vector<std::string> lines = titleLines(title, g.printableWidth(), extent);
@@ -265,35 +256,35 @@ int layoutReportPage(int32_t page, HDC dc) {
       addItem(RECT{int16_t(g.left), int16_t(y), int16_t(g.width - g.right), int16_t(y + lh)}, line, TA_CENTER);
       y += lh;
     }
-    return g_job.lastPage == 0 ? kLastPage : kMorePages;
+    return run().job.lastPage == 0 ? kLastPage : kMorePages;
   }
 
-  const int32_t recordPage = g_job.titlePage ? page - 1 : page;
-  const int64_t first = int64_t(recordPage) * g_job.perPage;
-  const int64_t n = int64_t(g_job.records.size());
-  const int64_t count = std::clamp<int64_t>(n - first, 0, g_job.perPage);
-  for (ColumnTotals& t : g_job.totals) {
+  const int32_t recordPage = run().job.titlePage ? page - 1 : page;
+  const int64_t first = int64_t(recordPage) * run().job.perPage;
+  const int64_t n = int64_t(run().job.records.size());
+  const int64_t count = std::clamp<int64_t>(n - first, 0, run().job.perPage);
+  for (ColumnTotals& t : run().job.totals) {
     t.page = 0;  // page sums restart on every page
     t.started = false;
   }
 
-  const RECT& body = g_job.body;
+  const RECT& body = run().job.body;
   const int bodyWidth = body.right - body.left, bodyHeight = body.bottom - body.top;
-  const int rowStart = g_job.columns > 1 ? g.left : g.left + body.left;
-  int x = rowStart, y = g.top + g_job.headerBand + body.top, column = 0;
+  const int rowStart = run().job.columns > 1 ? g.left : g.left + body.left;
+  int x = rowStart, y = g.top + run().job.headerBand + body.top, column = 0;
   for (int64_t i = 0; i < count; ++i) {
     uint8_t removed = 0;
-    if (gotoRecord(c, g_job.records[size_t(first + i)], &removed) != 0) continue;
+    if (gotoRecord(c, run().job.records[size_t(first + i)], &removed) != 0) continue;
     const int dx = x - body.left, dy = y - body.top;
-    for (size_t k = 0; k < g_code.size(); ++k) {
-      const COLUMNOBJ* col = g_code[k].column;
+    for (size_t k = 0; k < run().code.size(); ++k) {
+      const COLUMNOBJ* col = run().code[k].column;
       std::string text;
       double value = 0;
       bool number = false;
-      if (!columnText(g_code[k], &text, &value, &number)) continue;
+      if (!columnText(run().code[k], &text, &value, &number)) continue;
       if (col->footer) {
         if (number) {
-          ColumnTotals& t = g_job.totals[k];
+          ColumnTotals& t = run().job.totals[k];
           if (!t.started) t.page = 0;
           t.started = true;
           t.page += value;
@@ -304,7 +295,7 @@ int layoutReportPage(int32_t page, HDC dc) {
     }
     for (TEXTOBJ* t = firstTextObject(reportTextHead(&r)); t; t = nextTextObject(t))
       if (!t->header && !t->footer) addItem(shifted(t->rect, dx, dy), std::string(textOf(t)), TA_LEFT);
-    if (++column >= g_job.columns) {
+    if (++column >= run().job.columns) {
       column = 0;
       x = rowStart;
       y += bodyHeight + r.vSpacing;
@@ -316,16 +307,16 @@ int layoutReportPage(int32_t page, HDC dc) {
   // The header texts once a page, above the rows; the footer band at the bottom.
   for (TEXTOBJ* t = firstTextObject(reportTextHead(&r)); t; t = nextTextObject(t))
     if (t->header) addItem(shifted(t->rect, g.left, g.top), std::string(textOf(t)), TA_LEFT);
-  const int footerTop = g.height - g.bottom - g_job.footerBand;
+  const int footerTop = g.height - g.bottom - run().job.footerBand;
   for (TEXTOBJ* t = firstTextObject(reportTextHead(&r)); t; t = nextTextObject(t))
     if (t->footer) addItem(shifted(t->rect, g.left, footerTop), std::string(textOf(t)), TA_LEFT);
-  const bool last = page >= g_job.lastPage || count < g_job.perPage;
-  if (page > g_job.highestPage) g_job.highestPage = page;
+  const bool last = page >= run().job.lastPage || count < run().job.perPage;
+  if (page > run().job.highestPage) run().job.highestPage = page;
   if (last) computeGrandTotals();
-  for (size_t k = 0; k < g_code.size(); ++k) {
-    const COLUMNOBJ* col = g_code[k].column;
+  for (size_t k = 0; k < run().code.size(); ++k) {
+    const COLUMNOBJ* col = run().code[k].column;
     if (!col->footer) continue;
-    const ColumnTotals& t = g_job.totals[k];
+    const ColumnTotals& t = run().job.totals[k];
     if (!last && !t.started) continue;
     addItem(shifted(col->rect, g.left, footerTop), formatted(last ? t.report : t.page, col->format, col->width),
             alignmentOf(col->justification));
@@ -340,23 +331,23 @@ int layoutReportPage(int32_t page, HDC dc) {
 }
 
 int layoutListPage(int32_t page, HDC dc) {
-  g_job.items.clear();
-  g_job.itemsPage = page;
+  run().job.items.clear();
+  run().job.itemsPage = page;
   takeMetrics(dc);
-  const PageGeometry& g = g_geometry;
-  const int lh = g_job.lineHeight;
-  if (g_job.firstPage) {
+  const PageGeometry& g = run().geometry;
+  const int lh = run().job.lineHeight;
+  if (run().job.firstPage) {
     buildListOrder();
-    g_job.listLines = g.printableHeight() / lh;
-    if (g_job.listLines <= 2) {
+    run().job.listLines = g.printableHeight() / lh;
+    if (run().job.listLines <= 2) {
       // No room for a record below the header: nothing but header pages would come.
-      if (!g_job.quiet) askBox(IDS_OUTSIDE_MARGINS, MB_OK | MB_ICONSTOP);
+      if (!run().job.quiet) askBox(IDS_OUTSIDE_MARGINS, MB_OK | MB_ICONSTOP);
       return kStopJob;
     }
-    g_job.perPage = g_job.listLines - 2;
-    const int32_t n = int32_t(g_job.records.size());
-    g_job.lastPage = n / g_job.perPage;  // a full last page is followed by a header-only one
-    g_job.firstPage = false;
+    run().job.perPage = run().job.listLines - 2;
+    const int32_t n = int32_t(run().job.records.size());
+    run().job.lastPage = n / run().job.perPage;  // a full last page is followed by a header-only one
+    run().job.firstPage = false;
   }
   DBCONTEXT* c = &dbContext();
   const std::string header = listHeaderLine();
@@ -367,22 +358,22 @@ int layoutListPage(int32_t page, HDC dc) {
   };
   line(g.top, header);
   line(g.top + lh, listSeparatorLine(header));
-  const int64_t first = int64_t(page) * g_job.perPage;
-  const int64_t n = int64_t(g_job.records.size());
-  const int64_t count = std::clamp<int64_t>(n - first, 0, g_job.perPage);
+  const int64_t first = int64_t(page) * run().job.perPage;
+  const int64_t n = int64_t(run().job.records.size());
+  const int64_t count = std::clamp<int64_t>(n - first, 0, run().job.perPage);
   for (int64_t i = 0; i < count; ++i) {
     uint8_t removed = 0;
-    if (gotoRecord(c, g_job.records[size_t(first + i)], &removed) != 0) continue;
+    if (gotoRecord(c, run().job.records[size_t(first + i)], &removed) != 0) continue;
     line(g.top + int(2 + i) * lh, listRecordLine(c));
   }
-  return count < g_job.perPage ? kLastPage : kMorePages;
+  return count < run().job.perPage ? kLastPage : kMorePages;
 }
 
 void drawPageItems(HDC dc, const RECT* clip, int dx, int dy) {
   SetBkMode(dc, TRANSPARENT);
-  const int lh = g_job.lineHeight;
+  const int lh = run().job.lineHeight;
   const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
-  for (const PageItem& item : g_job.items) {
+  for (const PageItem& item : run().job.items) {
     RECT r = shifted(item.rect, dx, dy);
     const int width = r.right - r.left, height = r.bottom - r.top;
     if (width <= 0 || height <= 0) continue;

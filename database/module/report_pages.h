@@ -71,6 +71,20 @@ struct PageGeometry {
 };
 PageGeometry& pageGeometry();
 
+// A column's formula compiled once per job.
+struct CompiledColumn {
+  const COLUMNOBJ* column;
+  std::vector<uint8_t> code;
+  bool ok;
+};
+
+// The page job under way, its compiled columns and its page.
+struct ReportRun {
+  PageJob job;
+  std::vector<CompiledColumn> code;
+  PageGeometry geometry{12240, 15840, 720, 720, 720, 720};  // Letter, half-inch margins
+};
+
 // The page plan's parts, in twips.
 int columnsAcross(int printableWidth, int bodyWidth, int spacing, bool multiple);
 // The title split into lines at the blanks nearest to even division points; extent

@@ -28,27 +28,15 @@ constexpr int kTwipsPerInch = 1440;
 constexpr int kScrollLimit = 32767;  // the layer's scroll bars take 16-bit positions
 constexpr COLORREF kMarginColour = RGB(0xC0, 0xC0, 0xC0);
 
-struct Preview {
-  HWND window = 0;
-  int16_t savedIndex = 0;
-  bool empty = true;
-  int dpiX = 96, dpiY = 96;
-  int clientWidth = 0, clientHeight = 0;  // pixels
-  int64_t top = 0;   // twips from the first page's top to the window's top
-  int left = 0;      // twips from the page's left to the window's left
-  int gap = 720;     // twips between pages
-  int scale = 1;     // lines per scroll bar unit
-  int32_t topPage = 0;
-};
-Preview g_preview;
+Preview& preview() { return moduleState().preview; }
 
 DBCONTEXT* context() { return &dbContext(); }
 
-int64_t pageSpan() { return int64_t(pageGeometry().height) + g_preview.gap; }
+int64_t pageSpan() { return int64_t(pageGeometry().height) + preview().gap; }
 int32_t pageCount() { return pageJob().lastPage + 1; }
-int64_t totalHeight() { return pageCount() * pageSpan() - g_preview.gap; }
-int clientHeightTwips() { return MulDiv(g_preview.clientHeight, kTwipsPerInch, g_preview.dpiY); }
-int clientWidthTwips() { return MulDiv(g_preview.clientWidth, kTwipsPerInch, g_preview.dpiX); }
+int64_t totalHeight() { return pageCount() * pageSpan() - preview().gap; }
+int clientHeightTwips() { return MulDiv(preview().clientHeight, kTwipsPerInch, preview().dpiY); }
+int clientWidthTwips() { return MulDiv(preview().clientWidth, kTwipsPerInch, preview().dpiX); }
 int lineTwips() { return std::max(1, pageJob().lineHeight); }
 int64_t maxTop() { return std::max<int64_t>(0, totalHeight() - clientHeightTwips()); }
 int maxLeft() { return std::max(0, pageGeometry().width - clientWidthTwips()); }
@@ -56,7 +44,7 @@ int maxLeft() { return std::max(0, pageGeometry().width - clientWidthTwips()); }
 void mapToTwips(HDC dc) {
   SetMapMode(dc, MM_ANISOTROPIC);
   SetWindowExt(dc, kTwipsPerInch, kTwipsPerInch);
-  SetViewportExt(dc, g_preview.dpiX, g_preview.dpiY);
+  SetViewportExt(dc, preview().dpiX, preview().dpiY);
 }
 
 void selectFont(HDC dc) {
@@ -70,7 +58,7 @@ void layOut(HDC dc, int32_t page) {
 }
 
 void setScrollBars() {
-  Preview& p = g_preview;
+  Preview& p = preview();
   const int64_t lines = (maxTop() + lineTwips() - 1) / lineTwips();
   p.scale = int(lines / kScrollLimit + 1);
   SetScrollRange(p.window, SB_VERT, 0, int(lines / p.scale), FALSE);
@@ -83,7 +71,7 @@ void setScrollBars() {
 }
 
 void measureClient() {
-  Preview& p = g_preview;
+  Preview& p = preview();
   RECT r{};
   GetClientRect(p.window, &r);
   p.clientWidth = r.right;
@@ -98,7 +86,7 @@ void repaintStatus() {
 
 // Moves the view; the page under its top is laid out again when it changes.
 void scrollTo(int64_t top, int left) {
-  Preview& p = g_preview;
+  Preview& p = preview();
   top = std::clamp<int64_t>(top, 0, maxTop());
   left = std::clamp(left, 0, maxLeft());
   if (top == p.top && left == p.left) return;
@@ -114,7 +102,7 @@ void scrollTo(int64_t top, int left) {
 }
 
 int64_t scrollTarget(int code, int thumb, bool vertical) {
-  Preview& p = g_preview;
+  Preview& p = preview();
   const int64_t unit = vertical ? lineTwips() : std::max(1, pageJob().charWidth);
   const int64_t here = vertical ? p.top : p.left;
   const int64_t pageStep = vertical ? std::max<int64_t>(1, clientHeightTwips() / unit) * unit : clientWidthTwips();
@@ -139,7 +127,7 @@ int64_t scrollTarget(int code, int thumb, bool vertical) {
 }
 
 void paint(HWND window) {
-  Preview& p = g_preview;
+  Preview& p = preview();
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   RECT client{0, 0, int16_t(p.clientWidth), int16_t(p.clientHeight)};
@@ -195,7 +183,7 @@ void paint(HWND window) {
 }
 
 void create(HWND window) {
-  Preview& p = g_preview;
+  Preview& p = preview();
   DBCONTEXT* c = context();
   p = Preview{};
   p.window = window;
@@ -242,8 +230,8 @@ HWND createPreviewWindow(HWND parent) {
 }
 
 void previewPage(int* page, int* pages) {
-  const bool shown = g_preview.window && IsWindow(g_preview.window) && !g_preview.empty;
-  *page = shown ? int(g_preview.topPage) + 1 : 0;
+  const bool shown = preview().window && IsWindow(preview().window) && !preview().empty;
+  *page = shown ? int(preview().topPage) + 1 : 0;
   *pages = shown ? int(pageCount()) : 0;
 }
 
@@ -267,8 +255,8 @@ bool beginReportPreview() {
 void endReportPreview() {
   ModuleState& m = moduleState();
   if (m.report_mode != 8) return;
-  if (g_preview.window && IsWindow(g_preview.window)) DestroyWindow(g_preview.window);
-  g_preview.window = 0;
+  if (preview().window && IsWindow(preview().window)) DestroyWindow(preview().window);
+  preview().window = 0;
   m.report_mode = 0;
   setDatabaseTitle();
   showRecordEntry(true, m.database_window);
@@ -281,7 +269,7 @@ void endReportPreview() {
 }
 
 LRESULT VIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  Preview& p = g_preview;
+  Preview& p = preview();
   switch (message) {
     case WM_CREATE:
       create(window);

@@ -6,6 +6,10 @@
 #include <w16/print.h>
 #include <w16/windows.h>
 
+#include <kvutil.h>
+
+#include <cstdint>
+
 #include <string>
 
 #include "report_def.h"
@@ -14,6 +18,32 @@ namespace kvdbmn {
 
 // What a print job prints: the Print dialog's radio buttons.
 enum PrintMode : int { kPrintReport = 101, kPrintList = 102, kPrintCurrentRecord = 103 };
+
+// The preview window's place in the job's pages.
+struct Preview {
+  HWND window = 0;
+  int16_t savedIndex = 0;
+  bool empty = true;
+  int dpiX = 96, dpiY = 96;
+  int clientWidth = 0, clientHeight = 0;  // pixels
+  int64_t top = 0;   // twips from the first page's top to the window's top
+  int left = 0;      // twips from the page's left to the window's left
+  int gap = 720;     // twips between pages
+  int scale = 1;     // lines per scroll bar unit
+  int32_t topPage = 0;
+};
+
+// Printing's choices: the printer's faces and the default report font, the Print dialog's
+// mode and the report its list remembers.
+struct ReportPrinting {
+  struct Fonts {
+    HLOCAL faces = 0;
+    int16_t count = 0;
+    FontSpec spec{0, 10, 0};
+  } fonts;
+  int mode = kPrintReport;
+  int dialogReport = 0;
+};
 
 // The mode the next printReport prints in (the Print dialog sets it; 101 until then).
 int& printMode();

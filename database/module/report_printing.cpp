@@ -36,16 +36,7 @@ constexpr DWORD kHelpPrint = 5014;
 constexpr int kLowestPoints = 4, kHighestPoints = 127;
 constexpr int kLastPageOfRun = 30000;
 
-// The printer's faces and the default report font.
-struct ReportFonts {
-  HLOCAL faces = 0;
-  int16_t count = 0;
-  FontSpec spec{0, 10, 0};
-};
-ReportFonts g_fonts;
-
-int g_print_mode = kPrintReport;
-int g_dialog_report = 0;  // the report the Print dialog's list remembers
+ReportPrinting& printing() { return moduleState().reportPrinting; }
 
 DBCONTEXT* context() { return &dbContext(); }
 
@@ -68,7 +59,7 @@ struct PrinterContext {
 };
 
 void ensureFaces() {
-  if (g_fonts.faces) return;
+  if (printing().fonts.faces) return;
   PrinterContext ic;
   resetPrinterFont(ic.dc);
 }
@@ -76,11 +67,11 @@ void ensureFaces() {
 // The report's font as a FontSpec on the printer's faces.
 FontSpec reportSpec(const REPORTDEF& r) {
   ensureFaces();
-  FontSpec spec = g_fonts.spec;
+  FontSpec spec = printing().fonts.spec;
   if (r.faceName[0]) {
     char face[kFaceBytes + 1] = {};
     std::memcpy(face, r.faceName, kFaceBytes);
-    spec.face = BYTE(_ADDFACE(&g_fonts.faces, &g_fonts.count, face, r.pitchAndFamily, 0));
+    spec.face = BYTE(_ADDFACE(&printing().fonts.faces, &printing().fonts.count, face, r.pitchAndFamily, 0));
   }
   spec.size = BYTE(std::clamp<int>(r.pointSize ? r.pointSize : 10, 1, 255));
   spec.style = r.styleBits;
@@ -186,13 +177,13 @@ void choosePrintButton(HWND dialog, int button) {
     EnableWindow(list, FALSE);
   } else {
     EnableWindow(list, TRUE);
-    SendMessage(list, LB_SETCURSEL, WPARAM(g_dialog_report), 0);
+    SendMessage(list, LB_SETCURSEL, WPARAM(printing().dialogReport), 0);
   }
 }
 
 }  // namespace
 
-int& printMode() { return g_print_mode; }
+int& printMode() { return moduleState().reportPrinting.mode; }
 
 std::string currentReportName() {
   DBCONTEXT* c = context();
@@ -208,13 +199,13 @@ BOOL PRINTREPORTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG: {
       CENTERDLG(dialog);
       fillReportList(dialog);
-      g_dialog_report = std::clamp<int>(context()->currentReport, 0, context()->reports);
+      printing().dialogReport = std::clamp<int>(context()->currentReport, 0, context()->reports);
       HWND list = GetDlgItem(dialog, IDC_PRINT_REPORTS);
       if (m.list_view) {
         choosePrintButton(dialog, IDC_PRINT_LIST);
       } else if (recordEntryShown()) {
         CheckRadioButton(dialog, IDC_PRINT_REPORT, IDC_PRINT_RECORD, IDC_PRINT_RECORD);
-        SendMessage(list, LB_SETCURSEL, WPARAM(g_dialog_report), 0);
+        SendMessage(list, LB_SETCURSEL, WPARAM(printing().dialogReport), 0);
         EnableWindow(list, FALSE);
       } else {
         choosePrintButton(dialog, IDC_PRINT_REPORT);
@@ -231,18 +222,18 @@ BOOL PRINTREPORTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         case IDC_PRINT_REPORTS:
           if (HIWORD(lParam) == LBN_SELCHANGE || HIWORD(lParam) == LBN_DBLCLK) {
             const LRESULT at = SendDlgItemMessage(dialog, IDC_PRINT_REPORTS, LB_GETCURSEL, 0, 0);
-            if (at >= 0) g_dialog_report = int(at);
+            if (at >= 0) printing().dialogReport = int(at);
           }
           return TRUE;
         case IDOK: {
           int mode = kPrintReport;
           if (IsDlgButtonChecked(dialog, IDC_PRINT_LIST)) mode = kPrintList;
           else if (IsDlgButtonChecked(dialog, IDC_PRINT_RECORD)) mode = kPrintCurrentRecord;
-          g_print_mode = mode;
+          printing().mode = mode;
           if (mode != kPrintList) {
             DBCONTEXT* c = context();
-            c->currentReport = int16_t(g_dialog_report);
-            readReportDef(c, &c->report, g_dialog_report);
+            c->currentReport = int16_t(printing().dialogReport);
+            readReportDef(c, &c->report, printing().dialogReport);
           }
           EndDialog(dialog, 1);
           return TRUE;
@@ -268,7 +259,7 @@ int runPrintDialog(HWND owner) {
 }
 
 int printReport(HWND owner) {
-  const int mode = g_print_mode;
+  const int mode = printing().mode;
   if (mode == kPrintCurrentRecord) return printCurrentRecord(owner);
   DBCONTEXT* c = context();
   const uint32_t remembered = c->currentRecord;
@@ -328,7 +319,7 @@ int _SENDTOPRINTER(int page, HDC dc, BANDINFOSTRUCT*, int, int) {
     old = SelectObject(dc, listFont);
   } else {
     const FontSpec spec = reportSpec(context()->report);
-    _MAKEPRINTERFONT(g_fonts.faces, g_fonts.count, dc, &spec, nullptr);
+    _MAKEPRINTERFONT(printing().fonts.faces, printing().fonts.count, dc, &spec, nullptr);
   }
   const int result = job.mode == kPrintList ? layoutListPage(page, dc) : layoutReportPage(page, dc);
   if (result != kStopJob) {
@@ -369,37 +360,37 @@ void printCommand(HWND window) {
 void resetPrinterFont(HDC ic) {
   PrinterContext own;
   if (!ic) ic = own.dc;
-  if (g_fonts.faces) _DESTROYFACES(g_fonts.faces);
-  g_fonts = ReportFonts{};
-  g_fonts.faces = _CREATEFACES(0, &g_fonts.count);
+  if (printing().fonts.faces) _DESTROYFACES(printing().fonts.faces);
+  printing().fonts = ReportPrinting::Fonts{};
+  printing().fonts.faces = _CREATEFACES(0, &printing().fonts.count);
   char face[kFaceBytes + 1] = {};
   _GETDEFAULTFACE(ic, face, FIXED_PITCH, FF_MODERN);
   if (!face[0]) std::snprintf(face, sizeof face, "Courier");
-  g_fonts.spec.face = BYTE(_ADDFACE(&g_fonts.faces, &g_fonts.count, face, FIXED_PITCH | FF_MODERN, 0));
+  printing().fonts.spec.face = BYTE(_ADDFACE(&printing().fonts.faces, &printing().fonts.count, face, FIXED_PITCH | FF_MODERN, 0));
   const int size = ic ? _GETDEFAULTFACESIZE(ic, face) : 0;
-  g_fonts.spec.size = BYTE(size > 0 && size < 256 ? size : 10);
-  g_fonts.spec.style = 0;
+  printing().fonts.spec.size = BYTE(size > 0 && size < 256 ? size : 10);
+  printing().fonts.spec.style = 0;
 }
 
 int chooseReportFont(HWND owner, REPORTDEF* report) {
-  FontSpec spec = report ? reportSpec(*report) : (ensureFaces(), g_fonts.spec);
+  FontSpec spec = report ? reportSpec(*report) : (ensureFaces(), printing().fonts.spec);
   CharStyle style{};
   _EXTRACTSTYLEBITS(spec.style, &style);
   PrinterContext ic;
-  if (!_DOCHRDLG(owner, ic.dc, &style, &spec, &g_fonts.faces, kLowestPoints, kHighestPoints, &g_fonts.count))
+  if (!_DOCHRDLG(owner, ic.dc, &style, &spec, &printing().fonts.faces, kLowestPoints, kHighestPoints, &printing().fonts.count))
     return 0;
   spec.style = _COMBINESTYLEBITS(&style);
-  _MAKESCREENFONT(g_fonts.faces, g_fonts.count, spec.face, -20 * spec.size, spec.style);
+  _MAKESCREENFONT(printing().fonts.faces, printing().fonts.count, spec.face, -20 * spec.size, spec.style);
   if (report) {
     char face[kFaceBytes + 1] = {};
-    const WORD bytes = _GETFACE(g_fonts.faces, g_fonts.count, spec.face, face);
+    const WORD bytes = _GETFACE(printing().fonts.faces, printing().fonts.count, spec.face, face);
     std::memset(report->faceName, 0, sizeof report->faceName);
     std::memcpy(report->faceName, face, std::min<size_t>(std::strlen(face), kFaceBytes - 1));
     report->pitchAndFamily = BYTE(bytes & 0xFF);
     report->pointSize = spec.size;
     report->styleBits = spec.style;
   } else {
-    g_fonts.spec = spec;
+    printing().fonts.spec = spec;
   }
   return 1;
 }
@@ -416,7 +407,7 @@ void installReportOutput() {
 
 HFONT reportScreenFont(const REPORTDEF& report) {
   const FontSpec spec = reportSpec(report);
-  return _MAKESCREENFONT(g_fonts.faces, g_fonts.count, spec.face, -20 * spec.size, spec.style);
+  return _MAKESCREENFONT(printing().fonts.faces, printing().fonts.count, spec.face, -20 * spec.size, spec.style);
 }
 
 }  // namespace kvdbmn

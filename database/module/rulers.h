@@ -14,6 +14,12 @@ struct Rulers {
   HWND vertical = 0;
 };
 
+// The Grid and Ruler dialog's ruler switches as its boxes show them, taken on OK.
+struct RulerCopies {
+  bool horizontal = true;
+  bool vertical = true;
+};
+
 constexpr int kHorizontalRulerId = 13;
 constexpr int kVerticalRulerId = 14;
 

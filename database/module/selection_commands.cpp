@@ -22,9 +22,6 @@ constexpr DWORD kHelpRemoveRecords = 5021;
 constexpr DWORD kHelpUnremoveRecords = 5022;
 constexpr char kLowMemory[] = "Low memory, could not perform operation.";
 
-// What the last Remove Records and Unremove Records asked for, kept while the module runs.
-uint8_t g_remove_block[kSelectionBlockBytes];
-uint8_t g_unremove_block[kSelectionBlockBytes];
 
 }  // namespace
 
@@ -49,7 +46,7 @@ uint32_t changeListedRecords(DBCONTEXT* c, std::span<const uint32_t> records, bo
 bool removeRecordsCommand(bool restore) {
   ModuleState& m = moduleState();
   DBCONTEXT& c = dbContext();
-  uint8_t* block = restore ? g_unremove_block : g_remove_block;
+  uint8_t* block = restore ? moduleState().criteria.unremove : moduleState().criteria.remove;
   {
     HelpContext help(restore ? kHelpUnremoveRecords : kHelpRemoveRecords);
     if (!runSelectionDialog(m.database_window, block, nullptr, nullptr,

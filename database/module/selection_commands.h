@@ -6,8 +6,19 @@
 #include <span>
 
 #include "db_context.h"
+#include "record_selection.h"
 
 namespace kvdbmn {
+
+// What the last Remove Records, Unremove Records and Export asked for, kept while the
+// module runs.
+struct RememberedCriteria {
+  uint8_t remove[kSelectionBlockBytes] = {};
+  uint8_t unremove[kSelectionBlockBytes] = {};
+  uint8_t exportBlock[kSelectionBlockBytes] = {};
+  uint8_t exportSort[3] = {0xFF, 0xFF, 0xFF};
+  uint8_t exportDirections = 0x07;
+};
 
 // Removes (restore false) or restores the listed records; the current index is kept.
 // The number of records changed.

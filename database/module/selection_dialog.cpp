@@ -33,14 +33,7 @@ constexpr UINT kFunctionStrings[] = {600, 601, 602, 603, 604, 605, 606, 607, 608
                                      630, 631, 635, 636, 637, 650, 651, 652, 653, 654, 664};
 constexpr UINT kOperatorStrings[] = {665, 666, 667, 668, 669, 655, 656, 657, 658, 659, 660};
 
-struct SelectionDialog {
-  uint8_t* block = nullptr;  // index number, start, end and formula (206 bytes)
-  uint8_t* sort = nullptr;
-  uint8_t* directions = nullptr;
-  std::string title;
-  std::vector<const FIELDOBJ*> fields;  // non-memo fields in form order
-};
-SelectionDialog g_dialog;
+SelectionDialog& selection() { return moduleState().selectionDialog; }
 
 std::string blockText(const uint8_t* at, size_t n) {
   return std::string(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), n));
@@ -85,7 +78,7 @@ std::string comboText(HWND dialog, int id) {
 void fillLists(HWND dialog) {
   for (size_t i = 0; i < formOrder().size(); ++i)
     if (const FIELDOBJ* f = formField(int(i)); f && f->typeCode != kMemo) {
-      g_dialog.fields.push_back(f);
+      selection().fields.push_back(f);
       SendDlgItemMessage(dialog, IDC_SELECT_FIELDS, CB_ADDSTRING, 0,
                          LPARAM(fieldName(fieldDef(f->fieldNumber)).c_str()));
     }
@@ -98,7 +91,7 @@ void fillLists(HWND dialog) {
   for (int i = 1; i <= std::min<int>(c.indexes, 3); ++i)
     if (const DBFIELDDEF* name = indexFieldName(i))
       SendDlgItemMessage(dialog, IDC_SELECT_INDEX, CB_ADDSTRING, 0, LPARAM(fieldName(name).c_str()));
-  int index = g_dialog.block[0];
+  int index = selection().block[0];
   SendDlgItemMessage(dialog, IDC_SELECT_INDEX, CB_SETCURSEL, WPARAM(index <= c.indexes ? index : 0), 0);
 }
 
@@ -107,13 +100,13 @@ void fillSortKeys(HWND dialog) {
     int id = IDC_SORT_FIRST + k;
     SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, LPARAM(moduleText(kStringNone).c_str()));
     int selected = 0;
-    for (size_t i = 0; i < g_dialog.fields.size(); ++i) {
+    for (size_t i = 0; i < selection().fields.size(); ++i) {
       SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0,
-                         LPARAM(fieldName(fieldDef(g_dialog.fields[i]->fieldNumber)).c_str()));
-      if (g_dialog.fields[i]->fieldNumber == g_dialog.sort[k]) selected = int(i) + 1;
+                         LPARAM(fieldName(fieldDef(selection().fields[i]->fieldNumber)).c_str()));
+      if (selection().fields[i]->fieldNumber == selection().sort[k]) selected = int(i) + 1;
     }
     SendDlgItemMessage(dialog, id, CB_SETCURSEL, WPARAM(selected), 0);
-    bool up = *g_dialog.directions & (1u << k);
+    bool up = *selection().directions & (1u << k);
     CheckRadioButton(dialog, IDC_SORT_UP_FIRST + 2 * k, IDC_SORT_UP_FIRST + 2 * k + 1,
                      IDC_SORT_UP_FIRST + 2 * k + (up ? 0 : 1));
   }
@@ -121,37 +114,37 @@ void fillSortKeys(HWND dialog) {
 
 void initDialog(HWND dialog) {
   CENTERDLG(dialog);
-  if (!g_dialog.sort)
+  if (!selection().sort)
     for (int id = IDC_SORT_FIRST; id <= IDC_SORT_UP_FIRST + 5; ++id) EnableWindow(GetDlgItem(dialog, id), FALSE);
-  g_dialog.fields.clear();
+  selection().fields.clear();
   fillLists(dialog);
   HFONT fixed = HFONT(GetStockObject(SYSTEM_FIXED_FONT));
   for (int id : {IDC_SELECT_INDEX, IDC_SELECT_START, IDC_SELECT_END, IDC_SELECT_FORMULA, IDC_SELECT_FIELDS,
                  IDC_SELECT_FUNCTIONS})
     SendDlgItemMessage(dialog, id, WM_SETFONT, WPARAM(fixed), 0);
-  if (g_dialog.sort) fillSortKeys(dialog);
+  if (selection().sort) fillSortKeys(dialog);
   SendDlgItemMessage(dialog, IDC_SELECT_START, EM_LIMITTEXT, kValueLimit, 0);
   SendDlgItemMessage(dialog, IDC_SELECT_END, EM_LIMITTEXT, kValueLimit, 0);
   SendDlgItemMessage(dialog, IDC_SELECT_FORMULA, EM_LIMITTEXT, kFormulaLimit, 0);
-  SetDlgItemText(dialog, IDC_SELECT_START, blockText(g_dialog.block + 1, 41).c_str());
-  SetDlgItemText(dialog, IDC_SELECT_END, blockText(g_dialog.block + 42, 41).c_str());
-  SetDlgItemText(dialog, IDC_SELECT_FORMULA, blockText(g_dialog.block + 83, 123).c_str());
-  SetWindowText(dialog, g_dialog.title.c_str());
+  SetDlgItemText(dialog, IDC_SELECT_START, blockText(selection().block + 1, 41).c_str());
+  SetDlgItemText(dialog, IDC_SELECT_END, blockText(selection().block + 42, 41).c_str());
+  SetDlgItemText(dialog, IDC_SELECT_FORMULA, blockText(selection().block + 83, 123).c_str());
+  SetWindowText(dialog, selection().title.c_str());
 }
 
 void acceptDialog(HWND dialog) {
   LRESULT index = SendDlgItemMessage(dialog, IDC_SELECT_INDEX, CB_GETCURSEL, 0, 0);
-  g_dialog.block[0] = uint8_t(index > 0 ? index : 0);
-  putText(g_dialog.block + 1, 41, itemText(dialog, IDC_SELECT_START).substr(0, kValueLimit));
-  putText(g_dialog.block + 42, 41, itemText(dialog, IDC_SELECT_END).substr(0, kValueLimit));
-  putText(g_dialog.block + 83, 123, itemText(dialog, IDC_SELECT_FORMULA).substr(0, kFormulaLimit));
-  if (!g_dialog.sort) return;
-  *g_dialog.directions = 0;
+  selection().block[0] = uint8_t(index > 0 ? index : 0);
+  putText(selection().block + 1, 41, itemText(dialog, IDC_SELECT_START).substr(0, kValueLimit));
+  putText(selection().block + 42, 41, itemText(dialog, IDC_SELECT_END).substr(0, kValueLimit));
+  putText(selection().block + 83, 123, itemText(dialog, IDC_SELECT_FORMULA).substr(0, kFormulaLimit));
+  if (!selection().sort) return;
+  *selection().directions = 0;
   for (int k = 0; k < 3; ++k) {
-    g_dialog.sort[k] = 0xFF;
-    if (IsDlgButtonChecked(dialog, IDC_SORT_UP_FIRST + 2 * k)) *g_dialog.directions |= uint8_t(1u << k);
+    selection().sort[k] = 0xFF;
+    if (IsDlgButtonChecked(dialog, IDC_SORT_UP_FIRST + 2 * k)) *selection().directions |= uint8_t(1u << k);
     LRESULT p = SendDlgItemMessage(dialog, IDC_SORT_FIRST + k, CB_GETCURSEL, 0, 0);
-    if (p > 0 && size_t(p) <= g_dialog.fields.size()) g_dialog.sort[k] = uint8_t(g_dialog.fields[size_t(p) - 1]->fieldNumber);
+    if (p > 0 && size_t(p) <= selection().fields.size()) selection().sort[k] = uint8_t(selection().fields[size_t(p) - 1]->fieldNumber);
   }
 }
 
@@ -192,14 +185,14 @@ BOOL RECSELECTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int runSelectionDialog(HWND owner, uint8_t* block, uint8_t* sort, uint8_t* directions, const char* title) {
-  g_dialog.block = block;
-  g_dialog.sort = sort;
-  g_dialog.directions = directions;
-  g_dialog.title = title ? title : moduleText(kStringRecordSelection);
+  selection().block = block;
+  selection().sort = sort;
+  selection().directions = directions;
+  selection().title = title ? title : moduleText(kStringRecordSelection);
   ModuleState& m = moduleState();
   LPCSTR name = sort ? "RECSELECTANDSORTDLG" : MAKEINTRESOURCE(IDD_SELECT_RECORDS);
   int answer = DialogBox(m.module_instance, name, owner, RECSELECTDLGPROC);
-  g_dialog = {};
+  selection() = {};
   return answer == 1 ? 1 : 0;
 }
 

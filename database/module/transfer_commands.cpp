@@ -56,10 +56,6 @@ enum : UINT {
 constexpr DWORD kHelpExport = 5033, kHelpImport = 5035;
 constexpr char kLowMemory[] = "Low memory, could not perform operation.";
 
-// What the last Export asked for, kept while the module runs.
-uint8_t g_export_block[kSelectionBlockBytes];
-uint8_t g_export_sort[3] = {0xFF, 0xFF, 0xFF};
-uint8_t g_export_directions = 0x07;
 
 class WaitCursor {
  public:
@@ -169,7 +165,7 @@ void exportCommand() {
   if (!saveIfChanged()) return;
   {
     HelpContext help(kHelpExport);
-    if (!runSelectionDialog(m.database_window, g_export_block, g_export_sort, &g_export_directions,
+    if (!runSelectionDialog(m.database_window, moduleState().criteria.exportBlock, moduleState().criteria.exportSort, &moduleState().criteria.exportDirections,
                             moduleText(kStringExportSelection).c_str()))
       return;
   }
@@ -193,10 +189,10 @@ void exportCommand() {
   {
     WaitCursor wait;
     const SelectionRange range =
-        readSelectionRange(std::span<const uint8_t, kSelectionBlockBytes>(g_export_block, kSelectionBlockBytes));
+        readSelectionRange(std::span<const uint8_t, kSelectionBlockBytes>(moduleState().criteria.exportBlock, kSelectionBlockBytes));
     const int answer = selectRecords(c, moduleRecordList(), range, 1, &count);
     if (answer == 1 && count > 0) {
-      sortRecordList(c, moduleRecordList(), g_export_sort, g_export_directions, count);
+      sortRecordList(c, moduleRecordList(), moduleState().criteria.exportSort, moduleState().criteria.exportDirections, count);
       result = exportCsv(c, file, moduleRecordList().first(count));
     } else if (answer == kStatusNoMemory) {
       count = UINT32_MAX;
