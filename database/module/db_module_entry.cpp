@@ -20,7 +20,7 @@ namespace kvdbmn {
 
 namespace {
 
-ModuleState g_module;
+ModuleState state;
 
 // The buttons of the module's palette, in stored order. The palette sorts this table in
 // place, so it is not constant.
@@ -78,7 +78,7 @@ bool registerOne(const ClassEntry& entry, HINSTANCE frame_instance, HICON icon, 
   wc.hIcon = icon;
   wc.hCursor = cursor;
   wc.hbrBackground = classBrush(entry.background);
-  wc.lpszClassName = entry.name ? entry.name : g_module.caption;
+  wc.lpszClassName = entry.name ? entry.name : state.caption;
   return RegisterClass(&wc) != 0;
 }
 
@@ -89,21 +89,21 @@ bool registerClasses(HINSTANCE frame_instance) {
   bool ok = true;
   HICON icon = _ULOADICON(PIC_DATABASE_ICON);
   if (!arrow || !icon) {
-    _WINDOWSALLOCATEERROR(g_module.caption, ERR_CLASS_RESOURCES);
+    _WINDOWSALLOCATEERROR(state.caption, ERR_CLASS_RESOURCES);
     ok = false;
   } else if (!registerOne(kClasses[0], frame_instance, icon, arrow)) {
-    _WINDOWSALLOCATEERROR(g_module.caption, ERR_CLASS_REGISTRATION);
+    _WINDOWSALLOCATEERROR(state.caption, ERR_CLASS_REGISTRATION);
     ok = false;
   }
   for (size_t i = 1; i < std::size(kClasses); ++i) {
-    if (std::strcmp(kClasses[i].name, "dbdefwin") == 0) g_module.handle_bitmap = 0;
+    if (std::strcmp(kClasses[i].name, "dbdefwin") == 0) state.handle_bitmap = 0;
     if (!registerOne(kClasses[i], frame_instance, 0, arrow)) return false;
   }
   return ok;
 }
 
 bool loadModuleString(UINT id, char (&buffer)[80]) {
-  return LoadString(g_module.module_instance, id, buffer, sizeof buffer) > 0;
+  return LoadString(state.module_instance, id, buffer, sizeof buffer) > 0;
 }
 
 std::string copyrightNotice() {
@@ -128,62 +128,62 @@ void bindUtilitySettings() {
 
 LPARAM initModule(HINSTANCE frame_instance, ModuleInit* init) {
   if (!init) return 0;
-  g_module.help_context = HELP_MODULE;
-  g_module.started = 1;
-  g_module.frame_window = init->frame_window;
-  g_module.module_index = init->module_index;
-  g_module.frame_instance = frame_instance;
-  g_module.dialog_base_units = GetDialogBaseUnits();
-  g_module.printer_ic = init->printer_ic;
+  state.help_context = HELP_MODULE;
+  state.started = 1;
+  state.frame_window = init->frame_window;
+  state.module_index = init->module_index;
+  state.frame_instance = frame_instance;
+  state.dialog_base_units = GetDialogBaseUnits();
+  state.printer_ic = init->printer_ic;
   bindUtilitySettings();
 
-  if (!loadModuleString(IDS_MODULE_CAPTION, g_module.caption) ||
-      !loadModuleString(IDS_MODULE_CAPTION, g_module.title))
+  if (!loadModuleString(IDS_MODULE_CAPTION, state.caption) ||
+      !loadModuleString(IDS_MODULE_CAPTION, state.title))
     return 0;
 
-  g_module.palette = createQBPalette(g_module.module_instance, g_module.title, paletteButtons);
+  state.palette = createQBPalette(state.module_instance, state.title, paletteButtons);
 
-  g_module.menu = LoadMenu(g_module.module_instance, MAKEINTRESOURCE(IDM_DATABASE));
-  if (g_module.menu) {
-    AppendMenu(g_module.menu, MF_POPUP, UINT(init->window_popup), init->window_text);
-    AppendMenu(g_module.menu, MF_POPUP, UINT(init->help_popup), init->help_text);
+  state.menu = LoadMenu(state.module_instance, MAKEINTRESOURCE(IDM_DATABASE));
+  if (state.menu) {
+    AppendMenu(state.menu, MF_POPUP, UINT(init->window_popup), init->window_text);
+    AppendMenu(state.menu, MF_POPUP, UINT(init->help_popup), init->help_text);
   }
 
   if (!registerClasses(frame_instance)) return 0;
 
-  g_module.status_window = CreateWindow("Wstatus", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                        g_module.frame_window, 0, frame_instance, nullptr);
-  g_module.strip_bits[0] = g_module.strip_bits[1] = 0;
-  g_module.status_height = HIWORD(g_module.dialog_base_units) * 10 / 8;
+  state.status_window = CreateWindow("Wstatus", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                        state.frame_window, 0, frame_instance, nullptr);
+  state.strip_bits[0] = state.strip_bits[1] = 0;
+  state.status_height = HIWORD(state.dialog_base_units) * 10 / 8;
 
-  std::strncpy(init->title, g_module.caption, sizeof init->title - 1);
+  std::strncpy(init->title, state.caption, sizeof init->title - 1);
   init->title[sizeof init->title - 1] = '\0';
-  std::memcpy(g_module.data_directory, init->data_directory, sizeof g_module.data_directory);
-  g_module.data_directory[sizeof g_module.data_directory - 1] = '\0';
+  std::memcpy(state.data_directory, init->data_directory, sizeof state.data_directory);
+  state.data_directory[sizeof state.data_directory - 1] = '\0';
   return 1;
 }
 
 // Takes the frame's Help and Window popups off the menu bar (they stay the frame's) and
 // destroys the rest.
 void removeModuleMenu() {
-  if (!g_module.menu) return;
-  int count = GetMenuItemCount(g_module.menu);
-  if (count > 0) RemoveMenu(g_module.menu, UINT(count - 1), MF_BYPOSITION);
-  if (count > 1) RemoveMenu(g_module.menu, UINT(count - 2), MF_BYPOSITION);
-  DestroyMenu(g_module.menu);
-  g_module.menu = 0;
+  if (!state.menu) return;
+  int count = GetMenuItemCount(state.menu);
+  if (count > 0) RemoveMenu(state.menu, UINT(count - 1), MF_BYPOSITION);
+  if (count > 1) RemoveMenu(state.menu, UINT(count - 2), MF_BYPOSITION);
+  DestroyMenu(state.menu);
+  state.menu = 0;
 }
 
 HWND createDatabaseWindow(HINSTANCE owner, HWND mdi_client, WORD show) {
   MDICREATESTRUCT mdi{};
-  mdi.szClass = g_module.caption;
-  mdi.szTitle = g_module.title;
+  mdi.szClass = state.caption;
+  mdi.szTitle = state.title;
   mdi.hOwner = owner;
   mdi.x = mdi.y = mdi.cx = mdi.cy = int16_t(CW_USEDEFAULT);
   mdi.style = show == 1 ? WS_MINIMIZE : show == 2 ? WS_MAXIMIZE : 0;
-  g_module.database_window =
+  state.database_window =
       HWND(SendMessage(mdi_client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mdi)));
-  return g_module.database_window;
+  return state.database_window;
 }
 
 LPARAM helpContext(WPARAM kind) {
@@ -191,32 +191,32 @@ LPARAM helpContext(WPARAM kind) {
     case HELPKIND_KEYBOARD: return HELP_KEYBOARD;
     case HELPKIND_COMMANDS: return HELP_COMMANDS;
     case HELPKIND_F1:
-    case HELPKIND_DIALOG: return LPARAM(g_module.help_context);
+    case HELPKIND_DIALOG: return LPARAM(state.help_context);
     default: return HELP_MODULE;
   }
 }
 
 }  // namespace
 
-ModuleState& moduleState() { return g_module; }
+ModuleState& moduleState() { return state; }
 
 void resetModuleState() {
-  const ModuleClasses kept = g_module.classes;
-  g_module = ModuleState{};
-  g_module.classes = kept;
+  const ModuleClasses kept = state.classes;
+  state = ModuleState{};
+  state.classes = kept;
 }
 
 bool queryCloseDatabase() {
-  if (databaseOpen() || g_module.define_mode)
-    SendMessage(g_module.database_window, WM_COMMAND, CMD_CLOSE_DATABASE, 0);
-  if (databaseOpen() || (g_module.define_mode && g_module.define_cancelled)) return false;
+  if (databaseOpen() || state.define_mode)
+    SendMessage(state.database_window, WM_COMMAND, CMD_CLOSE_DATABASE, 0);
+  if (databaseOpen() || (state.define_mode && state.define_cancelled)) return false;
   deleteHandleBitmap();
   return true;
 }
 
 extern "C" int LIBMAIN(HINSTANCE instance, WORD /*data_segment*/, WORD /*heap_size*/,
                        LPSTR /*command_line*/) {
-  g_module.module_instance = instance;
+  state.module_instance = instance;
   return 1;
 }
 
@@ -228,7 +228,7 @@ LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wParam, LPARAM lParam) 
   using namespace kvdbmn;
   switch (message) {
     case AM_CREATEWINDOW:
-      g_module.started = WORD(wParam);
+      state.started = WORD(wParam);
       return LPARAM(WORD(createDatabaseWindow(instance, HWND(LOWORD(lParam)), HIWORD(lParam))));
     case AM_INIT:
       return initModule(instance, reinterpret_cast<ModuleInit*>(lParam));
@@ -238,18 +238,18 @@ LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wParam, LPARAM lParam) 
     case AM_QUERYCLOSE:
       return queryCloseDatabase() ? 1 : 0;
     case AM_PRINTERCHANGE:
-      g_module.printer_ic = HDC(wParam);
-      resetPrinterFont(g_module.printer_ic);
+      state.printer_ic = HDC(wParam);
+      resetPrinterFont(state.printer_ic);
       return 0;
     case AM_SAVEWINDOWS:
       if (lParam)
-        reinterpret_cast<EnumWindowsCallbackProc>(lParam)(WORD(wParam), g_module.database_window, 0);
+        reinterpret_cast<EnumWindowsCallbackProc>(lParam)(WORD(wParam), state.database_window, 0);
       return 0;
     case AM_STARTED:
-      g_module.started = WORD(wParam);
+      state.started = WORD(wParam);
       return 0;
     case AM_STRIPRELEASED:
-      g_module.control_strip = 0;
+      state.control_strip = 0;
       return 0;
     case AM_HELPCONTEXT:
       return helpContext(wParam);
@@ -267,7 +267,7 @@ LPARAM _SENDAPP(HINSTANCE instance, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case AM_PALETTEREFRESH:
     case AM_FRAMESIZED:
-      if (g_module.palette) SendMessage(g_module.palette, message, wParam, lParam);
+      if (state.palette) SendMessage(state.palette, message, wParam, lParam);
       return 0;
     default:
       return 0;

@@ -65,5 +65,40 @@ TEST(ModuleState, CloseQueryRefusesAnOpenDatabaseAndACancelledEndDefine) {
   markDatabaseOpen(false);
 }
 
+// The windows' records start as the module's globals did: a reset must give the same
+// starting values, and keep the classes that stay registered.
+TEST(ModuleState, AResetStartsEveryWindowAfreshAndKeepsTheRegisteredClasses) {
+  ModuleState& m = moduleState();
+  m.module_instance = HINSTANCE(7);
+  m.list.position = 4;
+  m.list.lines = {"a line"};
+  m.recordDialogs.findFromStart = true;
+  m.reportPrinting.mode = kPrintList;
+  m.reportRun.geometry.width = 1;
+  m.criteria.exportDirections = 0;
+  m.criteria.exportSort[1] = 2;
+  m.dateFormatWidths.byTag[31] = 8;
+  m.digitEdits.push_back({HWND(3), DefWindowProc});
+  m.classes.editProcedure = DefWindowProc;
+  m.classes.rulersRegisteredFor = HINSTANCE(9);
+  resetModuleState();
+
+  EXPECT_EQ(m.module_instance, 0);
+  EXPECT_EQ(m.list.position, -1);
+  EXPECT_TRUE(m.list.lines.empty());
+  EXPECT_FALSE(m.recordDialogs.findFromStart);
+  EXPECT_EQ(m.reportPrinting.mode, kPrintReport);
+  EXPECT_EQ(m.reportRun.geometry.width, 12240);  // Letter
+  EXPECT_EQ(m.reportRun.geometry.height, 15840);
+  EXPECT_EQ(m.criteria.exportDirections, 0x07);  // every key ascending
+  for (uint8_t key : m.criteria.exportSort) EXPECT_EQ(key, 0xFF);
+  for (int width : m.dateFormatWidths.byTag) EXPECT_EQ(width, -1);
+  EXPECT_TRUE(m.digitEdits.empty());
+  EXPECT_EQ(m.openDialogs.field, nullptr);
+  EXPECT_EQ(m.classes.editProcedure, WNDPROC(DefWindowProc));
+  EXPECT_EQ(m.classes.rulersRegisteredFor, HINSTANCE(9));
+  m.classes = ModuleClasses{};
+}
+
 }  // namespace
 
