@@ -5,6 +5,7 @@
 #include "gdi/gdi_internal.h"
 #include "user/host_backend.h"
 #include "host/host_settings.h"
+#include "host/program_start.h"
 #include "kernel/codepage.h"
 #include "kernel/host_clock.h"
 #include "user/input.h"
@@ -118,6 +119,8 @@ Backend& backend() {
 }
 
 bool started() { return state().backend != nullptr; }
+
+bool clock_follows_real_time() { return !backend().clock_driven(); }
 
 void modal_opened(HWND dialog) {
   HostState& s = state();

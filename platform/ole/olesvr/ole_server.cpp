@@ -6,13 +6,25 @@
 // container. A revoked document is released (the server's document Release) once its last
 // holder has let go or gone; the server's own Release follows when no container holds any
 // of its documents any more, and after OleRevokeServer once no document is left.
+//
+// A program started for embedding may never be reached: a container's object handler can
+// start it only to draw in its own process. Such a server is given its Release once it has
+// waited a while (W16_OLE_IDLE milliseconds) with no container having opened a document of
+// it, so that the program can end instead of staying hidden where the user cannot close it;
+// the wait lets an activation that follows a load find it still running. The wait is one
+// of real time: on a clock that moves only when the program waits, it would be over at
+// once, so there the program is left to whoever started it.
 #include <w16/ole.h>
 #include <w16/windows.h>
 
+#include "host/program_start.h"
 #include "ole/conversation.h"
 #include "ole/ole_blocks.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +40,7 @@ struct Server {
   std::string class_name;
   LPOLESERVER server = nullptr;
   bool revoked = false;
+  bool reached = false;  // a container opened a document of it
 };
 
 struct Document {
@@ -53,6 +66,7 @@ struct State {
   std::map<uint32_t, Holder*> holders;
   uint32_t next_handle = 1;
   bool side_set = false;
+  UINT idle_timer = 0;
 };
 
 State& state() {
@@ -185,6 +199,8 @@ LHSERVERDOC document_named(const std::string& name) {
 }
 
 uint32_t add_holder(LHSERVERDOC doc, ConversationId conversation) {
+  if (Document* d = document_of(doc))
+    if (Server* s = server_of(d->server)) s->reached = true;
   auto* h = new Holder;
   h->client.lpvtbl = &g_client_methods;
   h->id = new_handle();
@@ -334,6 +350,42 @@ void gone(ConversationId conversation) {
   for (uint32_t id : ids) drop_holder(id);
 }
 
+// How long a program started for embedding waits for its first container.
+constexpr int kIdleDefaultMs = 20000;
+constexpr int kIdleMaxMs = 3600000;
+
+int idle_ms() {
+  const char* v = std::getenv("W16_OLE_IDLE");
+  if (!v || !*v) return kIdleDefaultMs;
+  int ms = 0;
+  const char* end = v + std::strlen(v);
+  auto [at, ec] = std::from_chars(v, end, ms);
+  if (ec != std::errc() || at != end || ms < 1 || ms > kIdleMaxMs) return kIdleDefaultMs;
+  return ms;
+}
+
+// The wait is over: every server no container has reached hears that nothing holds it.
+// A Release may end others on the way (the program revokes the rest as it closes), so
+// each is looked up again before it is told.
+void idle_over(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  if (state().idle_timer == id) state().idle_timer = 0;
+  std::vector<LHSERVER> unreached;
+  for (auto& [h, s] : state().servers)
+    if (!s.revoked && !s.reached) unreached.push_back(h);
+  for (LHSERVER h : unreached) {
+    Server* s = server_of(h);
+    if (!s || s->revoked || s->reached || server_held(h)) continue;
+    s->reached = true;  // told once; a container that comes later is served as ever
+    release_server(h);
+  }
+}
+
+void wait_for_first_container() {
+  if (state().idle_timer || !w16::host::started_for_embedding() || !w16::host::clock_follows_real_time()) return;
+  state().idle_timer = SetTimer(0, 0, UINT(idle_ms()), idle_over);
+}
+
 void listen_once() {
   if (state().side_set) return;
   state().side_set = true;
@@ -357,6 +409,8 @@ W16EXPORT int WEP(int) {
   state().documents.clear();
   if (state().side_set) w16::ole::set_server_side({});
   state().side_set = false;
+  if (state().idle_timer) KillTimer(0, state().idle_timer);
+  state().idle_timer = 0;
   return 1;
 }
 
@@ -369,6 +423,7 @@ W16EXPORT OLESTATUS OleRegisterServer(OLE_LPCSTR class_name, LPOLESERVER server,
   state().servers[h] = Server{class_name, server, false};
   w16::ole::publish(w16::ole::NameKind::class_name, class_name);
   *out = h;
+  wait_for_first_container();
   return OLE_OK;
 }
 
