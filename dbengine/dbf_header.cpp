@@ -1,7 +1,5 @@
 #include "dbf_header.h"
 
-#include "byte_order.h"
-
 #include <w16/byte_io.h>
 
 #include <cstring>
@@ -70,9 +68,9 @@ size_t build_new_table(uint8_t* out, WORD field_count, const DBFIELDDEF* fields)
   out[1] = year;
   out[2] = month;
   out[3] = day;
-  put_u32(out + 4, 0);
-  put_u16(out + 8, uint16_t(kDescriptorSize * n + 34));
-  put_u16(out + 10, uint16_t(total + 1));
+  w16::put_u32(out + 4, 0);
+  w16::put_u16(out + 8, uint16_t(kDescriptorSize * n + 34));
+  w16::put_u16(out + 10, uint16_t(total + 1));
   uint8_t* end = out + kDescriptorSize * (n + 1);
   end[0] = kDescriptorEnd;
   end[1] = 0;

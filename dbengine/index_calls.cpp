@@ -53,7 +53,7 @@ WORD read_header(HFILE file, DBINDEXSLOT& s) {
   s.openRoot = s.root = root;
   s.openNextFree = s.nextFree = next_free;
   s.committedNextFree = next_free;
-  s.committedRootEmpty = get_u32(count) == 0 ? 1 : 0;
+  s.committedRootEmpty = w16::get_u32(count) == 0 ? 1 : 0;
   s.keyLength = BYTE(key_length);
   s.entrySize = BYTE(entry_size);
   s.maxEntries = BYTE(max_entries);
@@ -100,12 +100,12 @@ WORD _DBICREAT(LPCSTR path, LPCSTR expression, WORD key_length, WORD type_letter
   ScopedBlock file_bytes(2 * kNdxPage);
   if (!file_bytes) return DB_FAIL;
   BYTE* h = file_bytes.data();
-  put_u32(h + 0, 1);
-  put_u32(h + 4, 2);
-  put_u16(h + 12, uint16_t(length));
-  put_u16(h + 14, uint16_t(entries_per_page(length + 8)));
-  put_u16(h + 16, type == 'C' ? 0 : 1);
-  put_u16(h + 18, uint16_t(length + 8));
+  w16::put_u32(h + 0, 1);
+  w16::put_u32(h + 4, 2);
+  w16::put_u16(h + 12, uint16_t(length));
+  w16::put_u16(h + 14, uint16_t(entries_per_page(length + 8)));
+  w16::put_u16(h + 16, type == 'C' ? 0 : 1);
+  w16::put_u16(h + 18, uint16_t(length + 8));
   std::memcpy(h + kNdxExpressionAt, expression, text);
   HFILE file = create_file(path);
   if (file == HFILE_ERROR) return DB_FAIL;

@@ -6,8 +6,8 @@
 // The next free block in the header is written after every text, so that a file left by
 // a process that died never names as free a block a text already took.
 #include <kvdbw.h>
+#include <w16/byte_io.h>
 
-#include "byte_order.h"
 #include "dos_file.h"
 #include "global_buffer.h"
 #include "slot_table.h"
@@ -41,7 +41,7 @@ bool memo_block(LPCSTR field, uint64_t& block, bool& blank) {
 
 WORD write_next_free(DBMEMOSLOT& slot) {
   BYTE bytes[4];
-  put_u32(bytes, slot.nextFree);
+  w16::put_u32(bytes, slot.nextFree);
   return write_at(slot.file, 0, bytes, sizeof bytes);
 }
 
@@ -57,7 +57,7 @@ WORD _DBMCREAT(LPCSTR path) {
   if (!path) return DB_FAIL;
   ScopedBlock block(kBlock);
   if (!block) return DB_FAIL;
-  put_u32(block.data(), 1);
+  w16::put_u32(block.data(), 1);
   HFILE file = create_file(path);
   if (file == HFILE_ERROR) return DB_FAIL;
   WORD rc = write_at(file, 0, block.data(), kBlock);
@@ -77,7 +77,7 @@ WORD _DBMOPEN(LPCSTR path, LPVOID* handle, LPVOID table) {
     return DB_FAIL;
   }
   slot->file = file;
-  slot->openNextFree = slot->nextFree = get_u32(bytes);
+  slot->openNextFree = slot->nextFree = w16::get_u32(bytes);
   slot->inUse = 1;
   *handle = slot;
   return DB_OK;

@@ -103,7 +103,7 @@ std::vector<SortEntry> sorted_order(const DBINDEXSLOT& s, const BYTE* base, size
   }
   for (size_t i = 0; i < count; ++i) {
     const BYTE* e = base + i * bytes;
-    order[i] = {s.numberKeys ? number_prefix(e + 4) : text_prefix(e + 4, s.keyLength), get_u32(e), uint32_t(i)};
+    order[i] = {s.numberKeys ? number_prefix(e + 4) : text_prefix(e + 4, s.keyLength), w16::get_u32(e), uint32_t(i)};
   }
   // Text keys longer than eight bytes compare on when their first eight are equal and
   // neither text has ended; the tree's own comparison decides the order in the end.
@@ -133,7 +133,7 @@ WORD hold_key(DBINDEXSLOT& s, const void* key, DWORD record) {
     return add_key(s, key, record);
   }
   HeldKeys& held = *held_of(s);
-  put_u32(held.entries + held.used, record);
+  w16::put_u32(held.entries + held.used, record);
   std::memcpy(held.entries + held.used + 4, key, s.keyLength);
   held.used += bytes;
   // No entry is current after an addition: stepping starts again from the first key.
@@ -158,7 +158,7 @@ WORD put_held_keys(DBINDEXSLOT& s) {
   WORD rc = DB_OK;
   for (size_t i = 0; i < count && rc == DB_OK; ++i) {
     const BYTE* e = base + size_t(order.empty() ? i : order[i].index) * bytes;  // unsorted without memory
-    rc = add_key(s, e + 4, get_u32(e));
+    rc = add_key(s, e + 4, w16::get_u32(e));
   }
   free_block(handle, base);
   if (rc != DB_OK) return rc;  // add_key took the index back to its last flush

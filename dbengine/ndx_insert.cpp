@@ -169,7 +169,7 @@ Outcome insert_below(DBINDEXSLOT& s, int level, DWORD page_number, const Entry& 
 WORD add_key(DBINDEXSLOT& s, const void* key, DWORD record) {
   Entry e;
   std::memcpy(e.bytes + kNdxKeyAt, key, s.keyLength);
-  put_u32(e.bytes + 4, record);
+  w16::put_u32(e.bytes + 4, record);
   set_position_flag(s, 0);
   Outcome out = insert_below(s, 0, s.root, e);
   if (out.rc != DB_OK) {

@@ -106,7 +106,7 @@ bool page_is_sound(const DBINDEXSLOT& s, int level, DWORD page_number, BYTE* dat
   Page page{data, s.entrySize};
   DWORD n = page.count();
   if (n > s.maxEntries) return false;
-  if (get_u32(data + kNdxEntryStart) == 0) return true;  // a leaf: children are not followed
+  if (w16::get_u32(data + kNdxEntryStart) == 0) return true;  // a leaf: children are not followed
   // A branch: its pointer-only entry joins the count.
   if (n + 1 > s.maxEntries) return false;
   page.set_count(n + 1);
@@ -169,7 +169,7 @@ void make_writable(DBINDEXSLOT& s, int level) {
     } else {
       make_writable(s, level - 1);
       Page parent = page_at(s, level - 1);
-      put_u32(parent.entry(s.levels[level - 1].position), moved);
+      w16::put_u32(parent.entry(s.levels[level - 1].position), moved);
     }
   }
   lv.flags |= kLevelChanged;
@@ -211,8 +211,8 @@ WORD commit_header(DBINDEXSLOT& s) {
   if (WORD rc = cache_of(s).flush()) return rc;
   if (s.root != s.openRoot || s.nextFree != s.openNextFree) {
     BYTE bytes[8];
-    put_u32(bytes, s.root);
-    put_u32(bytes + 4, s.nextFree);
+    w16::put_u32(bytes, s.root);
+    w16::put_u32(bytes + 4, s.nextFree);
     if (WORD rc = write_at(s.file, 0, bytes, sizeof bytes)) return rc;
     s.openRoot = s.root;
     s.openNextFree = s.nextFree;
@@ -220,7 +220,7 @@ WORD commit_header(DBINDEXSLOT& s) {
   s.committedNextFree = s.nextFree;
   BYTE count[4];
   if (read_at(s.file, uint64_t(s.root) * kNdxPage, count, sizeof count) != int64_t(sizeof count)) return DB_FAIL;
-  s.committedRootEmpty = get_u32(count) == 0 ? 1 : 0;
+  s.committedRootEmpty = w16::get_u32(count) == 0 ? 1 : 0;
   return DB_OK;
 }
 

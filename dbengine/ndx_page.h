@@ -27,8 +27,8 @@
 #pragma once
 
 #include <kvdbw.h>
+#include <w16/byte_io.h>
 
-#include "byte_order.h"
 #include "ndx_page_cache.h"
 
 #include <cstdint>
@@ -47,15 +47,15 @@ constexpr uint8_t kPositionFlags = DB_LEVEL_PAST_END | DB_LEVEL_BEFORE_FIRST;
 // One entry as bytes: child page, record number, key.
 struct Entry {
   BYTE bytes[4 + 4 + 104] = {};
-  DWORD child() const { return get_u32(bytes); }
-  DWORD record() const { return get_u32(bytes + 4); }
+  DWORD child() const { return w16::get_u32(bytes); }
+  DWORD record() const { return w16::get_u32(bytes + 4); }
   const BYTE* key() const { return bytes + kNdxKeyAt; }
-  void set_child(DWORD c) { put_u32(bytes, c); }
+  void set_child(DWORD c) { w16::put_u32(bytes, c); }
   // The entry a branch page holds for a child whose greatest entry this is.
   Entry for_branch(DWORD c) const {
     Entry e = *this;
-    put_u32(e.bytes, c);
-    put_u32(e.bytes + 4, 0);
+    w16::put_u32(e.bytes, c);
+    w16::put_u32(e.bytes + 4, 0);
     return e;
   }
 };
@@ -65,11 +65,11 @@ struct Page {
   BYTE* data;
   unsigned entry_size;
 
-  DWORD count() const { return get_u32(data); }
-  void set_count(DWORD n) { put_u32(data, n); }
+  DWORD count() const { return w16::get_u32(data); }
+  void set_count(DWORD n) { w16::put_u32(data, n); }
   BYTE* entry(unsigned i) const { return data + kNdxEntryStart + size_t(i - 1) * entry_size; }  // 1-based
-  DWORD child(unsigned i) const { return get_u32(entry(i)); }
-  DWORD record(unsigned i) const { return get_u32(entry(i) + 4); }
+  DWORD child(unsigned i) const { return w16::get_u32(entry(i)); }
+  DWORD record(unsigned i) const { return w16::get_u32(entry(i) + 4); }
   const BYTE* key(unsigned i) const { return entry(i) + kNdxKeyAt; }
   bool branch() const { return count() > 0 && child(1) != 0; }
   void get(unsigned i, Entry& e) const { std::memcpy(e.bytes, entry(i), entry_size); }
@@ -77,7 +77,7 @@ struct Page {
   // A branch entry for a subtree whose greatest entry is e: e's key, record number 0;
   // the child stays.
   void put_branch_key(unsigned i, const Entry& e) {
-    put_u32(entry(i) + 4, 0);
+    w16::put_u32(entry(i) + 4, 0);
     std::memcpy(entry(i) + kNdxKeyAt, e.bytes + kNdxKeyAt, entry_size - kNdxKeyAt);
   }
   void insert(unsigned i, const Entry& e);

@@ -85,7 +85,7 @@ Outcome remove_below(DBINDEXSLOT& s, int level, DWORD page_number, const BYTE* k
   if (below.bypass_to) {
     drop_level(s, level + 1);
     make_writable(s, level);
-    put_u32(page.entry(i), below.bypass_to);
+    w16::put_u32(page.entry(i), below.bypass_to);
   }
   if (below.greatest_changed) {
     make_writable(s, level);

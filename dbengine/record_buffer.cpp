@@ -1,6 +1,7 @@
 #include "record_buffer.h"
 
-#include "byte_order.h"
+#include <w16/byte_io.h>
+
 #include "dbf_header.h"
 #include "dos_file.h"
 #include "global_buffer.h"
@@ -86,7 +87,7 @@ bool changes_pending(const DBTABLESLOT& slot) {
 WORD write_header_counts(DBTABLESLOT& slot) {
   BYTE bytes[7];
   today(bytes[0], bytes[1], bytes[2]);
-  put_u32(bytes + 3, slot.diskCount);
+  w16::put_u32(bytes + 3, slot.diskCount);
   WORD rc = write_at(slot.file, 1, bytes, sizeof bytes);
   if (rc == DB_OK) {
     slot.updateYear = bytes[0];

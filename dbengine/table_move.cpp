@@ -4,7 +4,6 @@
 #include <w16/byte_io.h>
 #include <w16/kernel_file.h>
 
-#include "byte_order.h"
 #include "dbf_header.h"
 #include "dos_file.h"
 #include "global_buffer.h"
@@ -188,10 +187,10 @@ class Mover {
   WORD record_step(uint32_t j, const uint8_t* risk, uint32_t length) {
     uint8_t* bytes = step_record_.data();
     std::memset(bytes, 0, kStepHead);
-    put_u32(bytes, j);
-    put_u32(bytes + 4, length);
+    w16::put_u32(bytes, j);
+    w16::put_u32(bytes + 4, length);
     if (length) std::memcpy(bytes + kStepHead, risk, length);
-    put_u32(bytes + 8, checksum({bytes + kStepHead, length}, checksum({bytes, 8})));
+    w16::put_u32(bytes + 8, checksum({bytes + kStepHead, length}, checksum({bytes, 8})));
     return write_at(journal_, slots_at_ + uint64_t(j % 2) * slot_bytes_, bytes, kStepHead + length);
   }
 
@@ -222,7 +221,7 @@ class Mover {
     if (plan_.kind == kRemove)
       if (WORD rc = set_file_length(t_.file, end + 1)) return rc;
     uint8_t count[4];
-    put_u32(count, plan_.new_count);
+    w16::put_u32(count, plan_.new_count);
     if (WORD rc = write_at(t_.file, kCountAt, count, sizeof count)) return rc;
     return commit_file(t_.file);
   }
@@ -291,7 +290,7 @@ WORD read_journal(HFILE journal, Plan& p, uint32_t& slot_bytes, uint64_t& slots_
     uint64_t at = slots_at + uint64_t(slot) * slot_bytes;
     if (at + kStepHead > bytes.size()) continue;
     const uint8_t* head = bytes.data() + at;
-    uint32_t step = get_u32(head), risk = get_u32(head + 4), check = get_u32(head + 8);
+    uint32_t step = w16::get_u32(head), risk = w16::get_u32(head + 4), check = w16::get_u32(head + 8);
     if (risk > slot_bytes - kStepHead || at + kStepHead + risk > bytes.size()) continue;
     if (checksum({head + kStepHead, risk}, checksum({head, 8})) != check) continue;
     if (step > steps.size() || step % 2 != uint32_t(slot)) continue;
@@ -430,7 +429,7 @@ WORD finish_from_journal(HFILE file, LPCSTR path) {
   if (rc == DB_OK) {
     uint8_t lengths[4];
     if (read_at(file, 8, lengths, sizeof lengths) != int64_t(sizeof lengths)) rc = DB_FAIL;
-    else if (get_u16(lengths) != plan.header_length || get_u16(lengths + 2) != plan.record_length) rc = DB_FAIL;
+    else if (w16::get_u16(lengths) != plan.header_length || w16::get_u16(lengths + 2) != plan.record_length) rc = DB_FAIL;
   }
   if (rc == DB_OK) {
     TableFile t{file, path, plan.header_length, plan.record_length};

@@ -7,6 +7,10 @@
 // bytes can never carry it past them.
 //
 // ByteWriter appends fields to a growing vector, or patches fields already written.
+//
+// get_u16 / get_u32 / put_u16 / put_u32 read and write one field in place, inside a block
+// the caller holds whole and has already sized (an index page, a file header), at an offset
+// the block's own layout fixes or a count already checked against it.
 #pragma once
 
 #include <cstddef>
@@ -179,5 +183,17 @@ struct ByteWriter {
     return true;
   }
 };
+
+inline uint16_t get_u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t get_u32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void put_u16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void put_u32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
 
 }  // namespace w16
