@@ -9,6 +9,8 @@
 
 #include <w16/windows.h>
 
+#include <algorithm>
+
 namespace w16::gdi {
 
 namespace {
@@ -41,6 +43,17 @@ BOOL prompt_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   }
 }
 
+void centre_on(HWND dialog, HWND owner) {
+  RECT area{0, 0, int16_t(GetSystemMetrics(SM_CXSCREEN)), int16_t(GetSystemMetrics(SM_CYSCREEN))};
+  if (owner) GetWindowRect(owner, &area);
+  RECT r;
+  GetWindowRect(dialog, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int x = std::clamp((area.left + area.right - w) / 2, 0, std::max(0, GetSystemMetrics(SM_CXSCREEN) - w));
+  const int y = std::clamp((area.top + area.bottom - h) / 2, 0, std::max(0, GetSystemMetrics(SM_CYSCREEN) - h));
+  MoveWindow(dialog, x, y, w, h, FALSE);
+}
+
 bool ask_output_file(const char* document, std::string& path, bool on_headless) {
   if (!on_headless && w16::host::backend().headless()) return true;
   w16::user::DialogTemplate t;
@@ -57,8 +70,14 @@ bool ask_output_file(const char* document, std::string& path, bool on_headless) 
   std::string name = path;
   std::string* outer = g_name;
   g_name = &name;
+  // The job has no window of its own: the prompt belongs to the window the user printed
+  // from, waits over it and stands centred on it (on the screen when none is active).
+  const HWND owner = w16::user::owner_window(GetActiveWindow());
   int r = -1;
-  if (HWND dialog = w16::user::create_dialog(0, t, 0, prompt_proc, 0)) r = w16::user::run_modal_dialog(dialog, 0);
+  if (HWND dialog = w16::user::create_dialog(0, t, owner, prompt_proc, 0)) {
+    centre_on(dialog, owner);
+    r = w16::user::run_modal_dialog(dialog, owner);
+  }
   g_name = outer;
   if (r != IDOK) return false;
   path = name;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -337,6 +338,42 @@ TEST_F(PrinterTest, TheOutputFileIsAskedForInADialog) {
     }
   }
   w16_host_on_modal(nullptr, nullptr);
+}
+
+RECT g_prompt_rect;
+BOOL g_owner_enabled_during_prompt;
+int answer_and_measure(HWND dialog, void* owner) {
+  GetWindowRect(dialog, &g_prompt_rect);
+  g_owner_enabled_during_prompt = IsWindowEnabled(*static_cast<HWND*>(owner));
+  SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  return 1;
+}
+
+// The prompt stands centred on the active window, which waits for it, wherever that stands.
+TEST_F(PrinterTest, TheOutputFileDialogIsCentredOnTheActiveWindow) {
+  w16::gdi::set_print_prompts({nullptr, answer_replace, true});
+  const RECT places[] = {{300, 200, 700, 500}, {0, 0, 240, 160}};
+  for (const RECT& place : places) {
+    HWND owner = CreateWindow("STATIC", "Owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, place.left, place.top,
+                              place.right - place.left, place.bottom - place.top, 0, 0, 0, nullptr);
+    ASSERT_TRUE(owner);
+    SetActiveWindow(owner);
+    g_prompt_rect = {};
+    w16_host_on_modal(answer_and_measure, &owner);
+    HDC dc = CreateDC("KVPDF", "Kaveldor PDF Printer", "FILE:", nullptr);
+    EXPECT_EQ(SP_USERABORT, print(dc, {"Centred"}));
+    DeleteDC(dc);
+    w16_host_on_modal(nullptr, nullptr);
+    const int w = g_prompt_rect.right - g_prompt_rect.left, h = g_prompt_rect.bottom - g_prompt_rect.top;
+    ASSERT_GT(w, 0);
+    const int want_x = std::max(0, (place.left + place.right - w) / 2);
+    const int want_y = std::max(0, (place.top + place.bottom - h) / 2);
+    EXPECT_EQ(want_x, g_prompt_rect.left);
+    EXPECT_EQ(want_y, g_prompt_rect.top);
+    EXPECT_FALSE(g_owner_enabled_during_prompt);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
+  }
 }
 
 }  // namespace
