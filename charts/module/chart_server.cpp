@@ -116,6 +116,20 @@ void close_server_window(ChartDocument& d) {
   PostMessage(d.window, WM_CLOSE, 0, 0);
 }
 
+// A chart file's window the user changed and has not saved: its changes exist nowhere else.
+// (An embedded chart's changes went to its container with each Update.)
+bool holds_user_changes(const ChartDocument& d) { return d.changed && !d.embedded; }
+
+// The user's unsaved work outlives the container that let it go: the frame, shown, stops
+// being a server that ends with its last container, and ends when the user closes it,
+// with the save question.
+void keep_for_the_user(ChartDocument& d) {
+  ChartApp& app = chart_app();
+  SendMessage(app.frame_window, FM_LEAVEEMBEDDING, 0, 0);
+  if (!IsWindowVisible(app.frame_window)) ShowWindow(app.frame_window, SW_SHOW);
+  if (!IsWindowVisible(d.window)) ShowWindow(d.window, SW_SHOWNORMAL);
+}
+
 void show_ole_error(ChartDocument& d) {
   char text[80] = {};
   LoadString(chart_app().module_instance, IDS_OLE_ERROR, text, sizeof text);
@@ -276,6 +290,8 @@ W16EXPORT OLESTATUS SRVREDIT(LPOLESERVER, LHSERVERDOC handle, OLE_LPCSTR, OLE_LP
 W16EXPORT OLESTATUS SRVREXIT(LPOLESERVER) { return OLE_ERROR_GENERIC; }
 
 W16EXPORT OLESTATUS SRVRRELEASE(LPOLESERVER) {
+  for (ChartDocument* d : chart_app().documents)
+    if (d && holds_user_changes(*d)) keep_for_the_user(*d);
   tell_frame(SERVER_CHART_RELEASED);
   return OLE_OK;
 }
@@ -324,6 +340,8 @@ W16EXPORT OLESTATUS DOCRELEASE(LPOLESERVERDOC doc) {
   r->handle = 0;
   if (r->waiting)
     r->waiting = false;
+  else if (holds_user_changes(*r->document))
+    keep_for_the_user(*r->document);
   else
     close_server_window(*r->document);
   return OLE_OK;

@@ -224,3 +224,70 @@ TEST_F(ChartServerTest, AChangeOfALinkedChartIsNoticedAndAnEmbeddedOneIsNot) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_questions = 0;
+int answer_no_to_all(HWND box, void*) {
+  EndDialog(box, IDNO);
+  return 1;
+}
+int count_and_cancel(HWND box, void*) {
+  ++g_questions;
+  EndDialog(box, IDCANCEL);
+  return 1;
+}
+
+// The container lets a document go without the module waiting for it: the window closes,
+// unless it holds the user's unsaved changes to a chart file, which stay for the user to
+// save or discard with the ordinary close question.
+TEST_F(ChartServerTest, ReleaseKeepsOnlyAChangedChartFile) {
+  struct Case {
+    const char* what;
+    bool embedded, change;
+    bool kept;
+  };
+  for (const Case c : {Case{"changed chart file", false, true, true},
+                       Case{"unchanged chart file", false, false, false},
+                       Case{"changed embedded chart", true, true, false}}) {
+    SCOPED_TRACE(c.what);
+    LPOLESERVERDOC doc = nullptr;
+    if (c.embedded) {
+      // A new embedded chart counts as changed from the start.
+      ASSERT_EQ(entry<Create>(module_, "SRVRCREATE")(nullptr, 90, "KVChart", "obj", &doc), OLE_OK);
+      LPOLEOBJECT object = nullptr;
+      ASSERT_EQ(doc->lpvtbl->GetObject(doc, "", &object, &client.base), OLE_OK);
+    } else {
+      ASSERT_TRUE(open_object(write_chart("SALES.CHT"), &doc));
+    }
+    HWND w = active();
+    if (c.change) SendMessage(w, WM_COMMAND, CMD_LEGEND, 0);
+    const std::string title = text_of(w);
+    ASSERT_EQ(doc->lpvtbl->Release(doc), OLE_OK);
+    pump();
+    g_questions = 0;
+    w16_host_on_modal(count_and_cancel, nullptr);
+    const LRESULT may_close = send_(kFrameInstance, AM_QUERYCLOSE, 0, 0);
+    w16_host_on_modal(nullptr, nullptr);
+    if (c.kept) {
+      EXPECT_TRUE(IsWindow(w));
+      EXPECT_TRUE(IsWindowVisible(w));
+      EXPECT_EQ(text_of(w), title);
+      EXPECT_EQ(g_questions, 1) << "the change is still there to be saved";
+      EXPECT_EQ(may_close, 0);
+      EXPECT_EQ(doc->lpvtbl->Release(doc), OLE_OK) << "a second release changes nothing";
+      pump();
+      EXPECT_TRUE(IsWindow(w));
+      // The user discards it; the next case starts from an unchanged window.
+      w16_host_on_modal(answer_no_to_all, nullptr);
+      EXPECT_EQ(send_(kFrameInstance, AM_QUERYCLOSE, 0, 0), 1);
+      w16_host_on_modal(nullptr, nullptr);
+    } else {
+      EXPECT_EQ(g_questions, 0);
+      EXPECT_EQ(may_close, 1);
+      EXPECT_FALSE(IsWindow(w) && text_of(w) == title) << "the window closed";
+    }
+  }
+}
+
+}  // namespace
