@@ -68,7 +68,13 @@ ServerDocument* record_of(ChartDocument& d) {
 }
 
 ServerDocument* record_of(LPOLESERVERDOC doc) { return reinterpret_cast<ServerDocument*>(doc); }
-ServerDocument* record_of(LPOLEOBJECT object) { return reinterpret_cast<ServerObject*>(object)->record; }
+// Found among the live records without reading the object: a container may still hold an
+// object whose window has gone.
+ServerDocument* record_of(LPOLEOBJECT object) {
+  for (auto& [d, r] : server().records)
+    if (&r->object.base == object) return r.get();
+  return nullptr;
+}
 
 bool live(const ServerDocument* r) {
   for (auto& [d, rec] : server().records)
@@ -352,7 +358,12 @@ W16EXPORT OLESTATUS DOCEXECUTE(LPOLESERVERDOC, HANDLE) { return OLE_ERROR_COMMAN
 
 // --- the object methods ---
 
-W16EXPORT OLESTATUS OBJRELEASE(LPOLEOBJECT) { return OLE_OK; }
+// The container let the object go: the client record it was given goes with it, so no
+// later change of the chart calls back into it.
+W16EXPORT OLESTATUS OBJRELEASE(LPOLEOBJECT object) {
+  if (ServerDocument* r = record_of(object)) r->client = nullptr;
+  return OLE_OK;
+}
 
 W16EXPORT OLESTATUS OBJSHOW(LPOLEOBJECT object, BOOL take_focus) {
   ServerDocument* r = record_of(object);
@@ -583,7 +594,15 @@ bool server_close_embedded(ChartDocument& d) {
   return true;
 }
 
-void server_forget(ChartDocument& d) { server().records.erase(&d); }
+void server_forget(ChartDocument& d) {
+  // A container reaching the document's name later must not reach a window that is gone:
+  // the document is revoked first, its release (now or later) closing nothing.
+  if (ServerDocument* r = record_of(d); r && r->handle) {
+    r->waiting = true;
+    OleRevokeServerDoc(r->handle);
+  }
+  server().records.erase(&d);
+}
 
 // --- what the chart windows tell the server ---
 

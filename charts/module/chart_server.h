@@ -14,7 +14,8 @@ LPARAM server_revoke();
 // document revoked; the container's release closes it later. False when the window is no
 // such document, and closes as any other.
 bool server_close_embedded(ChartDocument& d);
-// The window's document goes with its window.
+// The window no longer holds its document (it goes, or is emptied): a document it served
+// is revoked, and its record goes.
 void server_forget(ChartDocument& d);
 // What a drawing-only start in a container's process made (object_drawing.cpp), undone.
 void end_drawing_start();

@@ -245,6 +245,8 @@ bool close_window(ChartDocument& d) {
     if (app.current) ShowWindow(app.current->window, SW_SHOWNORMAL);
     return true;
   }
+  // Kept as an empty untitled window, it no longer serves its file.
+  server_forget(d);
   d.number = ++app.last_number;
   if (d.own.block) GlobalFree(d.own.block);
   d.own.block = 0;
