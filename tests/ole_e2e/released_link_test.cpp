@@ -79,6 +79,10 @@ TEST_P(ReleasedLink, TheUsersChangeOutlivesTheContainer) {
   ASSERT_TRUE(frame);
   EXPECT_TRUE(IsWindowVisible(frame)) << "the frame holding the change is hidden";
   EXPECT_EQ(file_bytes(path), written) << "the file changed before the user saved it";
+  // The user goes on working on it: no container is told any more.
+  SendMessage(frame, WM_COMMAND, CMD_GRID, 0);
+  serve_for(200);
+  ASSERT_FALSE(running_frames().empty()) << "a change after the container let go ended the frame";
 
   if (c.user == User::saves) {
     SendMessage(frame, WM_COMMAND, CMD_SAVE, 0);
@@ -96,6 +100,50 @@ TEST_P(ReleasedLink, TheUsersChangeOutlivesTheContainer) {
   if (c.user == User::discards) {
     EXPECT_EQ(file_bytes(path), written);
   }
+}
+
+// The user saves the kept chart and closes its window; a container that links the file
+// again gets it from a new window of the frame, not from the window that went.
+using ClosedLinkWindow = OleEndToEnd;
+
+TEST_F(ClosedLinkWindow, IsServedAgainFromANewWindow) {
+  const char* path = "C:\\SALES.CHT";
+  write_sales_chart(path);
+  auto link = [&](const char* name) {
+    LPOLEOBJECT obj = nullptr;
+    client.heard.clear();
+    EXPECT_EQ(OleCreateLinkFromFile(kProtocol, &client.base, "KVChart", path, "Chart", doc, name, &obj,
+                                    olerender_draw, 0),
+              OLE_WAIT_FOR_RELEASE);
+    EXPECT_TRUE(serve_until([&] { return client.has_heard(OLE_RELEASE); }));
+    EXPECT_EQ(OleQueryReleaseError(obj), OLE_OK);
+    return obj;
+  };
+  LPOLEOBJECT first = link("first");
+  ASSERT_TRUE(first);
+  ASSERT_EQ(OleActivate(first, 1, TRUE, TRUE, 0, nullptr), OLE_WAIT_FOR_RELEASE);
+  ASSERT_TRUE(serve_until([&] { return client.has_heard(OLE_RELEASE); }));
+  HWND frame = frame_window();
+  ASSERT_TRUE(frame);
+  SendMessage(frame, WM_COMMAND, CMD_LEGEND, 0);
+  ASSERT_TRUE(serve_until([&] { return client.has_heard(OLE_CHANGED); }));
+  EXPECT_EQ(OleDelete(first), OLE_OK);
+  serve_for(500);
+  ASSERT_FALSE(running_frames().empty());
+  SendMessage(frame, WM_COMMAND, CMD_SAVE, 0);
+  const std::vector<uint8_t> saved = file_bytes(path);
+  // The frame's Window menu closes the active chart window.
+  SendMessage(frame, WM_COMMAND, 4037, 0);
+  serve_for(500);
+
+  LPOLEOBJECT second = link("second");
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(native_of(second).empty()) << "the link found no chart";
+  EXPECT_EQ(ole_draw(second).status, OLE_OK);
+  EXPECT_EQ(OleDelete(second), OLE_OK);
+  EXPECT_EQ(file_bytes(path), saved);
+  PostMessage(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(frames_ended()) << "the user's close did not end the frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(
