@@ -350,9 +350,15 @@ void printCommand(HWND window) {
   if (!saveIfChanged()) return;
   const int16_t index = c->currentIndex;
   if (m.list_view) selectListItem();  // the current record is the list's selected one
+  // The status strip names the report while the Print dialog and the job run.
+  auto repaint_status = [&] {
+    if (m.status_window) InvalidateRect(m.status_window, nullptr, TRUE);
+  };
   m.report_mode = 8;
+  repaint_status();
   if (runPrintDialog(window) == 1) printReport(window);
   m.report_mode = 0;
+  repaint_status();
   setCurrentIndex(c, index);
   if (recordEntryShown()) showRecord();
 }

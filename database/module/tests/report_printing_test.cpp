@@ -15,6 +15,7 @@
 #include <numeric>
 #include <string>
 
+#include "db_lifecycle.h"
 #include "report_fixture.h"
 #include "report_print_ids.h"
 
@@ -341,3 +342,42 @@ TEST_F(ReportPrinting, AListWiderThanThePageIsAskedAbout) {
 
 }  // namespace
 
+
+namespace {
+
+struct StatusSeen {
+  HWND status;
+  bool invalid_during_dialog = false;
+};
+
+// The status strip names the report while the Print dialog runs, and the record again after.
+TEST_F(ReportPrinting, TheStatusStripIsRepaintedAroundThePrintDialog) {
+  people(3);
+  markDatabaseOpen(true);
+  ModuleState& m = moduleState();
+  HWND status = CreateWindow("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 20, 0, 0, 0, nullptr);
+  ASSERT_TRUE(status);
+  const HWND kept = m.status_window;
+  m.status_window = status;
+  ValidateRect(status, nullptr);
+  StatusSeen seen{status};
+  w16_host_on_modal(
+      [](HWND dialog, void* data) {
+        auto* s = static_cast<StatusSeen*>(data);
+        s->invalid_during_dialog = GetUpdateRect(s->status, nullptr, FALSE);
+        ValidateRect(s->status, nullptr);
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        return 1;
+      },
+      &seen);
+  printCommand(0);
+  w16_host_on_modal(answerBox, nullptr);
+  EXPECT_TRUE(seen.invalid_during_dialog);
+  EXPECT_TRUE(GetUpdateRect(status, nullptr, FALSE));
+  EXPECT_EQ(m.report_mode, 0);
+  m.status_window = kept;
+  markDatabaseOpen(false);
+  DestroyWindow(status);
+}
+
+}  // namespace
