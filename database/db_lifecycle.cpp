@@ -200,6 +200,18 @@ bool rewriteFixedPart(DBCONTEXT* c) {
 
 }  // namespace
 
+bool remakeIndexes(DBCONTEXT* c) {
+  bool ok = true;
+  for (int i = 1; i <= c->indexes; ++i) {
+    INDEXDESC* d = indexDesc(i);
+    if (!d) continue;
+    if (d->index) _DBICLOSE(d->index, indexSlots());  // what it still held is made again
+    d->index = nullptr;
+    if (!rebuildIndexFile(c, i)) ok = false;
+  }
+  return ok;
+}
+
 void closeDatabaseFiles(DBCONTEXT* c) { closeFiles(c); }
 
 bool saveReportList(DBCONTEXT* c) { return c->table && databaseState().purpose != OpenPurpose::look && rewriteFixedPart(c); }

@@ -64,6 +64,9 @@ OpenPurpose openPurpose();
 // The path of one of the database's files: directory + base name + extension.
 std::string databaseFile(const DBCONTEXT* c, const char* extension);
 std::string indexFileName(const DBCONTEXT* c, int i);  // .NX1 to .NX3
+// Makes every index of the open database again from its table, for indexes that missed
+// keys. False when one could not be written whole.
+bool remakeIndexes(DBCONTEXT* c);
 
 // Hooks filled by the record entry window: whether it is shown, and saving the record it
 // shows (true when saved or nothing to save).

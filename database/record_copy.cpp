@@ -238,6 +238,9 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode, boo
   }
 
   int status = 0;
+  // A key an index refuses does not stop the copy: every record still comes over, and the
+  // answer says the indexes missed keys.
+  bool keysRefused = false;
   if (filled > 0) {
     int keptIndex = c->currentIndex;
     int mergeKey = 0;
@@ -346,13 +349,19 @@ int copyRecords(HWND, DBCONTEXT* c, const std::string& sourcePath, int mode, boo
       }
       // Removed records keep their keys, as they do in the database itself, so that
       // restoring one finds it in its index.
-      if (c->indexes && addKeys(c, n) != 0) status = 19;
+      if (c->indexes && addKeys(c, n) != 0) keysRefused = true;
     }
     // The copy is done only once the table holds every record on disk.
-    if (status == 0 && flushTable(c) == DB_WRITEERR) {
-      moduleMessage(kStringCannotWrite);
-      status = DB_WRITEERR;
+    if (status == 0) {
+      const int flushed = flushTable(c);
+      if (flushed == DB_WRITEERR) {
+        moduleMessage(kStringCannotWrite);
+        status = DB_WRITEERR;
+      } else if (flushed != 0) {
+        keysRefused = true;
+      }
     }
+    if (status == 0 && keysRefused) status = 19;
     if (c->indexes) setCurrentIndex(c, keptIndex);
   }
   if (status == 0 && mode == kCopyRebuild)

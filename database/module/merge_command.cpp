@@ -26,6 +26,8 @@ constexpr UINT kStringNoSource = 1112;
 constexpr UINT kStringNoSourceMemo = 1113;
 constexpr UINT kStringNoIndexKeys = 1114;
 constexpr DWORD kHelpMerge = 5032;
+// What copyRecords answers when index keys could not be added.
+constexpr int kIndexKeysRefused = 19;
 // The filter's third type: dBase files written under DOS, in the OEM character set.
 constexpr WORD kDosDbaseType = 3;
 
@@ -76,7 +78,10 @@ bool mergeCommand(const std::string& startDirectory) {
   HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
   mergeHooks().chooseMergeKey = chooseMergeKey;
   const uint32_t before = c->total;
-  const int status = copyRecords(m.database_window, c, stem + ".DBF", kCopyMerge, type == kDosDbaseType);
+  int status = copyRecords(m.database_window, c, stem + ".DBF", kCopyMerge, type == kDosDbaseType);
+  // Merged records whose keys were refused would be missing from the indexes on disk: the
+  // indexes are made again from the table, and the failure said only when that fails too.
+  if (status == kIndexKeysRefused && remakeIndexes(c)) status = 0;
   mergeHooks().chooseMergeKey = nullptr;
   // Merged records take the values their computed fields give.
   if (c->total != before || status == 0) recalculateComputedFields(c);
@@ -85,7 +90,7 @@ bool mergeCommand(const std::string& startDirectory) {
   switch (status) {
     case 1: sayWithName(kStringNoSource, table); break;
     case 20: sayWithName(kStringNoSourceMemo, stem + ".DBT"); break;
-    case 19: moduleStringBox(kStringNoIndexKeys, MB_OK | MB_ICONEXCLAMATION); break;
+    case kIndexKeysRefused: moduleStringBox(kStringNoIndexKeys, MB_OK | MB_ICONEXCLAMATION); break;
     default: break;  // the space check and failed writes have said so already
   }
   return status == 0;

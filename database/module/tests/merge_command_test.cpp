@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 
 #include "../../tests/fixture_files.h"
 #include "db_lifecycle.h"
+#include "engine_slots.h"
 #include "form_order.h"
 #include "index_table.h"
 #include "kdf_file.h"
@@ -259,6 +261,44 @@ TEST_F(MergeCommand, AnotherDatabase) {
                      " Adams|5|1970-01-01|\n"
                      " Smith|40|1970-01-01|\n"
                      " Adams|5|1970-01-01|\n");
+}
+
+// An index that refuses the merged records' keys is made again from the table, so that
+// the index on disk holds every record once the database is opened again.
+TEST_F(MergeCommand, IndexesThatRefusedTheKeysAreMadeAgain) {
+  append("Smith", 40);
+  append("Adams", 5);
+  ASSERT_EQ(flushTable(&c), 0);
+  fs::create_directories(dir / "other");
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file() && strncasecmp(e.path().filename().c_str(), "PEOPLE.", 7) == 0)
+      fs::copy_file(e.path(), dir / "other" / ("OTHER" + e.path().extension().string()));
+  // The name index's engine slot closed under it: every key added to it fails.
+  ASSERT_EQ(_DBICLOSE(indexDesc(1)->index, indexSlots()), DB_OK);
+  g_actions.push_back(choose(dos(dir / "other" / "OTHER.KDF")));
+  g_actions.push_back(mergeKey(0));
+  EXPECT_TRUE(mergeCommand(dos(dir) + "\\"));
+  for (const std::string& box : g_boxes) EXPECT_EQ(box.find("Indexes"), std::string::npos) << box;
+  ASSERT_TRUE(closeDatabase(&c));
+  ASSERT_EQ(initContext(), 1);
+  ASSERT_EQ(openDatabase(&c, path), OpenResult::opened);
+  ASSERT_EQ(c.total, 4u);
+  INDEXDESC* d = indexDesc(1);
+  ASSERT_TRUE(d && d->index);
+  std::vector<std::string> names;
+  std::vector<DWORD> records;
+  char key[kKeyBytes];
+  DWORD rec = 0;
+  ASSERT_EQ(_DBREWIND(d->index, indexSlots()), DB_OK);
+  while (_DBNKEY(d->index, key, &rec, indexSlots()) == DB_OK) {
+    std::string name(key, d->keyLength);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    names.push_back(name);
+    records.push_back(rec);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"ADAMS", "ADAMS", "SMITH", "SMITH"}));
+  std::sort(records.begin(), records.end());
+  EXPECT_EQ(records, (std::vector<DWORD>{1, 2, 3, 4}));
 }
 
 TEST_F(MergeCommand, ADosTableComesOverFromItsCodePage) {
