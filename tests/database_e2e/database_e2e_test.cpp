@@ -26,8 +26,7 @@
 
 #include "db_context.h"
 #include "db_lifecycle.h"
-#include "frame/frame_start.h"
-#include "frame/frame_state.h"
+#include "database_frame_fixture.h"
 #include "frame/module_calls.h"
 #include "index_table.h"
 #include "kdf_file.h"
@@ -39,58 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the modal dialogs are answered with, in turn: a file dialog or a module dialog gets
-// the next action; a message box is recorded and answered with the next button.
-struct Answers {
-  std::vector<std::function<void(HWND)>> dialogs;
-  std::vector<UINT> buttons;
-  std::vector<std::string> boxes;
-  size_t next_dialog = 0, next_button = 0;
-};
-Answers g_answers;
-
-std::string childTexts(HWND box, bool* isMessageBox) {
-  std::string out;
-  *isMessageBox = true;
-  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    char kind[16] = {}, text[400] = {};
-    GetClassName(c, kind, sizeof kind);
-    GetWindowText(c, text, sizeof text);
-    if (lstrcmpi(kind, "STATIC") == 0) out += text;
-    if (lstrcmpi(kind, "EDIT") == 0 || lstrcmpi(kind, "LISTBOX") == 0 || lstrcmpi(kind, "COMBOBOX") == 0)
-      *isMessageBox = false;
-  }
-  return out;
-}
-
-int answerModal(HWND window, void*) {
-  bool box = true;
-  const std::string text = childTexts(window, &box);
-  if (!box) {
-    if (g_answers.next_dialog < g_answers.dialogs.size()) g_answers.dialogs[g_answers.next_dialog++](window);
-    return 1;
-  }
-  g_answers.boxes.push_back(text);
-  const UINT button = g_answers.next_button < g_answers.buttons.size() ? g_answers.buttons[g_answers.next_button++] : IDOK;
-  SendMessage(window, WM_COMMAND, button, 0);
-  if (IsWindow(window)) SendMessage(window, WM_COMMAND, IDOK, 0);
-  return 1;
-}
-
-void typeName(HWND dialog, const std::string& name) {
-  SetDlgItemText(dialog, edt1, name.c_str());
-  SendMessage(dialog, WM_COMMAND, IDOK, 0);
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
+using namespace database_e2e;
 
 std::string fileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -154,48 +102,12 @@ std::string storedDate(const std::string& typed) {
   return text;
 }
 
-class DatabaseEndToEnd : public testing::Test {
+class DatabaseEndToEnd : public DatabaseFrame {
  protected:
+  DatabaseEndToEnd() : DatabaseFrame("KE") {}
   void SetUp() override {
-    g_answers = Answers{};
-    w16_host_on_modal(answerModal, nullptr);
-    frame::reset_state();
-    dir_ = std::string(std::getenv("W16_HOME")) + "/program";
-    fs::create_directories(dir_);
-    const char* bin = std::getenv("KV_PROGRAM_DIR");
-    ASSERT_NE(bin, nullptr);
-    for (const auto& e : fs::directory_iterator(bin))
-      if (e.path().extension() == ".so" && !fs::exists(dir_ + "/" + e.path().filename().string()))
-        fs::create_symlink(e.path(), dir_ + "/" + e.path().filename().string());
-    setenv("W16_DRIVE_K", dir_.c_str(), 1);
-    // The data lives in a host folder with a short name, so its DOS path is the host path.
-    data_ = "/tmp/KE" + std::to_string(getpid() % 100000);
-    fs::remove_all(data_);
-    fs::create_directories(data_);
-    dos_ = "Z:" + data_;
-    for (char& ch : dos_) ch = ch == '/' ? '\\' : ch;
-    std::ofstream(dir_ + "/kaveldor.ini") << "[Installed Applications]\nKVDBMN=Database, 5000\n"
-                                             "[Info]\nmodule=-1\nmaxMain=1\nPath=" + dos_ + "\\\n"
-                                             "[Windows]\nKVDBMN0=0,7,0,0,0,0\n";
-    std::string master = {1, 0};
-    std::string header(106, '\0');
-    header[4] = 106;
-    std::memcpy(&header[6], "KAVELDOR DB DEFINITION", 22);
-    std::ofstream(dir_ + "/master.dat", std::ios::binary) << master + header;
-  }
-
-  void TearDown() override {
-    frame::FrameState& f = frame::state();
-    if (f.frame_window && IsWindow(f.frame_window)) SendMessage(f.frame_window, WM_CLOSE, 0, 0);
-    w16_host_pump();
-    frame::shut_down(0);
-    w16_host_on_modal(nullptr, nullptr);
-    fs::remove_all(data_);
-  }
-
-  void startFrame(const char* commandLine = "") {
-    ASSERT_TRUE(frame::start_frame(GetModuleHandle("KAVELDOR"), commandLine, "K:\\"));
-    w16_host_pump();
+    DatabaseFrame::SetUp();
+    g_answers.cancel_unanswered = false;
   }
 
   // The definition of the people database, made as the designer makes it.
@@ -294,34 +206,6 @@ class DatabaseEndToEnd : public testing::Test {
     g_answers.buttons.clear();
   }
 
-  HWND openModule() {
-    frame::FrameState& f = frame::state();
-    HWND stub = f.modules.entries[0].window;
-    SendMessage(stub, WM_QUERYOPEN, 0, 0);
-    w16_host_pump();
-    return f.modules.entries[0].window;
-  }
-
-  // Handles the queued input as the frame's own loop does, accelerators first.
-  void step(const std::function<void()>& input) {
-    input();
-    frame::FrameState& f = frame::state();
-    MSG msg;
-    for (int round = 0; round < 4; ++round) {
-      while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) return;
-        if (f.mdi_client && TranslateMDISysAccel(f.mdi_client, &msg)) continue;
-        HACCEL table = f.current_accel ? f.current_accel : f.frame_accel;
-        if (f.frame_window && table && TranslateAccelerator(f.frame_window, table, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-      w16_host_pump();
-    }
-  }
-  void key(UINT vk, UINT mods = 0) {
-    step([=] { w16_host_key(vk, mods); });
-  }
   void type(const std::string& text) {
     if (text.empty()) {
       key(VK_DELETE);  // the field's text is selected on arrival: cleared
@@ -346,8 +230,6 @@ class DatabaseEndToEnd : public testing::Test {
     for (const char* e : {"KDF", "DBF", "DBT", "NX1"}) all += fileBytes(file(std::string("PEOPLE.") + e));
     return all;
   }
-
-  std::string dir_, data_, dos_;
 };
 
 TEST_F(DatabaseEndToEnd, DefineTypeFindGoToRemovePurgeAndDelete) {

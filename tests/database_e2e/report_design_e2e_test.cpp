@@ -21,8 +21,7 @@
 
 #include "db_context.h"
 #include "db_lifecycle.h"
-#include "frame/frame_start.h"
-#include "frame/frame_state.h"
+#include "database_frame_fixture.h"
 #include "index_table.h"
 #include "kdf_file.h"
 #include "record_access.h"
@@ -33,51 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The modal dialogs in turn: a dialog gets the next action, a message box is recorded and
-// answered with the next button (OK when none is left).
-struct Answers {
-  std::vector<std::function<void(HWND)>> dialogs;
-  std::vector<UINT> buttons;
-  std::vector<std::string> boxes;
-  std::vector<std::string> captions;  // of the dialogs, in the order they came
-  size_t next_dialog = 0, next_button = 0;
-};
-Answers g_answers;
-
-int answerModal(HWND window, void*) {
-  std::string texts;
-  bool box = true;
-  for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    char kind[16] = {}, text[400] = {};
-    GetClassName(c, kind, sizeof kind);
-    GetWindowText(c, text, sizeof text);
-    if (lstrcmpi(kind, "STATIC") == 0) texts += text;
-    if (lstrcmpi(kind, "EDIT") == 0 || lstrcmpi(kind, "LISTBOX") == 0 || lstrcmpi(kind, "COMBOBOX") == 0) box = false;
-  }
-  if (!box) {
-    char caption[80] = {};
-    GetWindowText(window, caption, sizeof caption);
-    g_answers.captions.push_back(caption);
-    if (g_answers.next_dialog < g_answers.dialogs.size()) g_answers.dialogs[g_answers.next_dialog++](window);
-    else SendMessage(window, WM_COMMAND, IDCANCEL, 0);
-    return 1;
-  }
-  g_answers.boxes.push_back(texts);
-  const UINT button = g_answers.next_button < g_answers.buttons.size() ? g_answers.buttons[g_answers.next_button++] : IDOK;
-  SendMessage(window, WM_COMMAND, button, 0);
-  if (IsWindow(window)) SendMessage(window, WM_COMMAND, IDOK, 0);
-  return 1;
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
+using namespace database_e2e;
 
 // The report file as its layout says: the counts, the flags, the criteria texts, the sort
 // keys, the title, the texts and the columns with their formulas' field numbers.
@@ -109,43 +64,9 @@ face = b[at:at + 28].split(b"\0")[0].decode("latin-1")
 print("font", face, struct.unpack_from("<H", b, at + 28)[0])
 )";
 
-class ReportDesignEndToEnd : public testing::Test {
+class ReportDesignEndToEnd : public DatabaseFrame {
  protected:
-  void SetUp() override {
-    g_answers = Answers{};
-    w16_host_on_modal(answerModal, nullptr);
-    frame::reset_state();
-    dir_ = std::string(std::getenv("W16_HOME")) + "/program";
-    fs::create_directories(dir_);
-    const char* bin = std::getenv("KV_PROGRAM_DIR");
-    ASSERT_NE(bin, nullptr);
-    for (const auto& e : fs::directory_iterator(bin))
-      if (e.path().extension() == ".so" && !fs::exists(dir_ + "/" + e.path().filename().string()))
-        fs::create_symlink(e.path(), dir_ + "/" + e.path().filename().string());
-    setenv("W16_DRIVE_K", dir_.c_str(), 1);
-    data_ = "/tmp/KR" + std::to_string(getpid() % 100000);
-    fs::remove_all(data_);
-    fs::create_directories(data_);
-    dos_ = "Z:" + data_;
-    for (char& ch : dos_) ch = ch == '/' ? '\\' : ch;
-    std::ofstream(dir_ + "/kaveldor.ini") << "[Installed Applications]\nKVDBMN=Database, 5000\n"
-                                             "[Info]\nmodule=-1\nmaxMain=1\nPath=" + dos_ + "\\\n"
-                                             "[Windows]\nKVDBMN0=0,7,0,0,0,0\n";
-    std::string master = {1, 0};
-    std::string header(106, '\0');
-    header[4] = 106;
-    std::memcpy(&header[6], "KAVELDOR DB DEFINITION", 22);
-    std::ofstream(dir_ + "/master.dat", std::ios::binary) << master + header;
-  }
-
-  void TearDown() override {
-    frame::FrameState& f = frame::state();
-    if (f.frame_window && IsWindow(f.frame_window)) SendMessage(f.frame_window, WM_CLOSE, 0, 0);
-    w16_host_pump();
-    frame::shut_down(0);
-    w16_host_on_modal(nullptr, nullptr);
-    fs::remove_all(data_);
-  }
+  ReportDesignEndToEnd() : DatabaseFrame("KR") {}
 
   // Sixty sales records indexed on NAME, made with the core.
   void makeSales() {
@@ -173,36 +94,6 @@ class ReportDesignEndToEnd : public testing::Test {
     discardContext();
   }
 
-  void startFrame() {
-    ASSERT_TRUE(frame::start_frame(GetModuleHandle("KAVELDOR"), "", "K:\\"));
-    w16_host_pump();
-  }
-  HWND openModule() {
-    frame::FrameState& f = frame::state();
-    HWND stub = f.modules.entries[0].window;
-    SendMessage(stub, WM_QUERYOPEN, 0, 0);
-    w16_host_pump();
-    return f.modules.entries[0].window;
-  }
-  void step(const std::function<void()>& input) {
-    input();
-    frame::FrameState& f = frame::state();
-    MSG msg;
-    for (int round = 0; round < 4; ++round) {
-      while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) return;
-        if (f.mdi_client && TranslateMDISysAccel(f.mdi_client, &msg)) continue;
-        HACCEL table = f.current_accel ? f.current_accel : f.frame_accel;
-        if (f.frame_window && table && TranslateAccelerator(f.frame_window, table, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-      w16_host_pump();
-    }
-  }
-  void key(UINT vk, UINT mods = 0) {
-    step([=] { w16_host_key(vk, mods); });
-  }
   std::string file(const std::string& name) const {
     for (const auto& e : fs::directory_iterator(data_))
       if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0) return e.path().string();
@@ -221,8 +112,6 @@ class ReportDesignEndToEnd : public testing::Test {
       for (const Input& i : inputs) i();
     });
   }
-
-  std::string dir_, data_, dos_;
 };
 
 TEST_F(ReportDesignEndToEnd, DesignedByKeysAndStoredAsDesigned) {

@@ -21,65 +21,19 @@
 #include <unistd.h>
 #include <vector>
 
-#include "frame/frame_start.h"
-#include "frame/frame_state.h"
+#include "database_frame_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The modal dialogs in turn: a dialog gets the next action, a message box is recorded and
-// answered with the next button (OK when none is left).
-struct Answers {
-  std::vector<std::function<void(HWND)>> dialogs;
-  std::vector<UINT> buttons;
-  std::vector<std::string> boxes;
-  size_t next_dialog = 0, next_button = 0;
-};
-Answers g_answers;
-
-int answerModal(HWND window, void*) {
-  std::string texts;
-  bool box = true;
-  for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    char kind[16] = {}, text[400] = {};
-    GetClassName(c, kind, sizeof kind);
-    GetWindowText(c, text, sizeof text);
-    if (lstrcmpi(kind, "STATIC") == 0) texts += text;
-    if (lstrcmpi(kind, "EDIT") == 0 || lstrcmpi(kind, "LISTBOX") == 0 || lstrcmpi(kind, "COMBOBOX") == 0) box = false;
-  }
-  if (!box) {
-    if (g_answers.next_dialog < g_answers.dialogs.size()) g_answers.dialogs[g_answers.next_dialog++](window);
-    else SendMessage(window, WM_COMMAND, IDCANCEL, 0);
-    return 1;
-  }
-  g_answers.boxes.push_back(texts);
-  const UINT button = g_answers.next_button < g_answers.buttons.size() ? g_answers.buttons[g_answers.next_button++] : IDOK;
-  SendMessage(window, WM_COMMAND, button, 0);
-  if (IsWindow(window)) SendMessage(window, WM_COMMAND, IDOK, 0);
-  return 1;
-}
-
-void typeName(HWND dialog, const std::string& name) {
-  SetDlgItemText(dialog, edt1, name.c_str());
-  SendMessage(dialog, WM_COMMAND, IDOK, 0);
-}
+using namespace database_e2e;
 
 // The file type of a file dialog (1-based), then the name.
 void typeNameOfType(HWND dialog, int type, const std::string& name) {
   SendDlgItemMessage(dialog, cmb1, CB_SETCURSEL, type - 1, 0);
   SendMessage(dialog, WM_COMMAND, cmb1, MAKELPARAM(GetDlgItem(dialog, cmb1), CBN_SELCHANGE));
   typeName(dialog, name);
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
 }
 
 // Rows of a table as python3-dbf reads them, in the given code page.
@@ -108,67 +62,12 @@ with open(sys.argv[1], newline='', encoding=sys.argv[2]) as f:
         print('|'.join(v if not v[:1].isdigit() and not v[:1] == '-' or '/' in v else '%.2f' % float(v) for v in row))
 )";
 
-class TransferEndToEnd : public testing::Test {
+class TransferEndToEnd : public DatabaseFrame {
  protected:
+  TransferEndToEnd() : DatabaseFrame("KT") {}
   void SetUp() override {
-    g_answers = Answers{};
-    w16_host_on_modal(answerModal, nullptr);
-    frame::reset_state();
-    dir_ = std::string(std::getenv("W16_HOME")) + "/program";
-    fs::create_directories(dir_);
-    const char* bin = std::getenv("KV_PROGRAM_DIR");
-    ASSERT_NE(bin, nullptr);
-    for (const auto& e : fs::directory_iterator(bin))
-      if (e.path().extension() == ".so" && !fs::exists(dir_ + "/" + e.path().filename().string()))
-        fs::create_symlink(e.path(), dir_ + "/" + e.path().filename().string());
-    setenv("W16_DRIVE_K", dir_.c_str(), 1);
-    data_ = "/tmp/KT" + std::to_string(getpid() % 100000);
-    fs::remove_all(data_);
+    DatabaseFrame::SetUp();
     fs::create_directories(data_ + "/back");
-    dos_ = "Z:" + data_;
-    for (char& ch : dos_) ch = ch == '/' ? '\\' : ch;
-    std::ofstream(dir_ + "/kaveldor.ini") << "[Installed Applications]\nKVDBMN=Database, 5000\n"
-                                             "[Info]\nmodule=-1\nmaxMain=1\nPath=" + dos_ + "\\\n"
-                                             "[Windows]\nKVDBMN0=0,7,0,0,0,0\n";
-    std::string master = {1, 0};
-    std::string header(106, '\0');
-    header[4] = 106;
-    std::memcpy(&header[6], "KAVELDOR DB DEFINITION", 22);
-    std::ofstream(dir_ + "/master.dat", std::ios::binary) << master + header;
-  }
-  void TearDown() override {
-    frame::FrameState& f = frame::state();
-    if (f.frame_window && IsWindow(f.frame_window)) SendMessage(f.frame_window, WM_CLOSE, 0, 0);
-    w16_host_pump();
-    frame::shut_down(0);
-    w16_host_on_modal(nullptr, nullptr);
-    fs::remove_all(data_);
-  }
-
-  HWND startModule() {
-    EXPECT_TRUE(frame::start_frame(GetModuleHandle("KAVELDOR"), "", "K:\\"));
-    w16_host_pump();
-    frame::FrameState& f = frame::state();
-    SendMessage(f.modules.entries[0].window, WM_QUERYOPEN, 0, 0);
-    w16_host_pump();
-    return f.modules.entries[0].window;
-  }
-  // Handles the queued input as the frame's own loop does, accelerators first.
-  void key(UINT vk, UINT mods = 0) {
-    w16_host_key(vk, mods);
-    frame::FrameState& f = frame::state();
-    MSG msg;
-    for (int round = 0; round < 4; ++round) {
-      while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) return;
-        if (f.mdi_client && TranslateMDISysAccel(f.mdi_client, &msg)) continue;
-        HACCEL table = f.current_accel ? f.current_accel : f.frame_accel;
-        if (f.frame_window && table && TranslateAccelerator(f.frame_window, table, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-      w16_host_pump();
-    }
   }
   std::string file(const std::string& name) const {
     for (const auto& e : fs::recursive_directory_iterator(data_)) {
@@ -180,13 +79,6 @@ class TransferEndToEnd : public testing::Test {
   std::string tableRows(const std::string& name, const char* codepage = "cp1252") {
     return run("/usr/bin/python3 -c \"$(cat <<'EOF'\n" + std::string(kTableRows) + "\nEOF\n)\" " + file(name) + " " + codepage);
   }
-  std::string title(HWND window) {
-    char text[80] = {};
-    GetWindowText(window, text, sizeof text);
-    return text;
-  }
-
-  std::string dir_, data_, dos_;
 };
 
 TEST_F(TransferEndToEnd, DosTableConvertedExportedImportedAndBackedUp) {
