@@ -69,7 +69,8 @@ bool start_server() {
   size_t n = strnlen(command, kMaxServerCommand);
   if (n == 0 || n + sizeof kEmbedding > size_t(kMaxServerCommand)) return false;
   std::memcpy(command + n, kEmbedding, sizeof kEmbedding);
-  return WinExec(command, SW_HIDE) > 32;
+  // Every answer from 32 up is a started program; 32 itself is one too.
+  return WinExec(command, SW_HIDE) >= 32;
 }
 
 bool bind() {

@@ -105,3 +105,55 @@ TEST_F(ChartContainer, ANewChartAndOneFromATemplateComeFromAFrameStartedForEmbed
 }
 
 }  // namespace
+
+namespace {
+
+using container_run::cell_of;
+using container_run::drive_c;
+using container_run::read_bitmap;
+using container_run::run_container;
+using container_run::status_of;
+
+using ChartLinks = container_run::ChartContainerTest;
+
+// A link made from the file and one pasted from the suite have their data the moment they
+// are made: drawn and measured before their server ever reports a change, and saved with it.
+TEST_F(ChartLinks, ALinkIsDrawnAndMeasuredAtOnceWithoutAnyChange) {
+  container_run::Run first = run_container("LINKS",
+                                           "file link C:\\SALES.CHT\n"
+                                           "frame start C:\\SALES.CHT\n"
+                                           "frame copy\n"
+                                           "paste link\n"
+                                           "draw bitmap C:\\LINKS.BMP\n"
+                                           "bounds 1\n"
+                                           "bounds 2\n"
+                                           "save C:\\LINKS.KVO\n"
+                                           "quit\n");
+  ASSERT_EQ(first.exit_code, 0) << first.all();
+  EXPECT_TRUE(first.has("object 1 link")) << first.all();
+  EXPECT_TRUE(first.has("object 2 link")) << first.all();
+  EXPECT_FALSE(first.has("notification 1 changed")) << first.all();
+  for (const char* line : {"bounds 1 0 0 7620 -5080", "bounds 2 0 0 7620 -5080"})
+    EXPECT_TRUE(first.has(line)) << line << "\n" << first.all();
+  EXPECT_EQ(status_of(first, "status 5 1 OleDraw"), OLE_OK) << first.all();
+  EXPECT_EQ(status_of(first, "status 5 2 OleDraw"), OLE_OK) << first.all();
+  std::optional<container_run::Picture> drawn = read_bitmap(drive_c() + "/links.bmp");
+  ASSERT_TRUE(drawn);
+  for (int n = 1; n <= 2; ++n) EXPECT_TRUE(has_bars_of_two_series(*drawn, cell_of(n))) << "object " << n;
+
+  container_run::end_children();
+  container_run::Run again = run_container("LINKSAGAIN",
+                                           "load C:\\LINKS.KVO\n"
+                                           "draw bitmap C:\\LINKSAGAIN.BMP\n"
+                                           "bounds 1\n"
+                                           "quit\n");
+  ASSERT_EQ(again.exit_code, 0) << again.all();
+  EXPECT_TRUE(again.has("bounds 1 0 0 7620 -5080")) << again.all();
+  for (int n = 1; n <= 2; ++n)
+    EXPECT_EQ(status_of(again, "status 2 " + std::to_string(n) + " OleDraw"), OLE_OK) << again.all();
+  std::optional<container_run::Picture> reopened = read_bitmap(drive_c() + "/linksagain.bmp");
+  ASSERT_TRUE(reopened);
+  for (int n = 1; n <= 2; ++n) EXPECT_TRUE(has_bars_of_two_series(*reopened, cell_of(n))) << "object " << n;
+}
+
+}  // namespace
