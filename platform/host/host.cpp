@@ -5,9 +5,9 @@
 #include "gdi/gdi_internal.h"
 #include "user/host_backend.h"
 #include "host/host_settings.h"
-#include "host/program_start.h"
 #include "kernel/codepage.h"
 #include "kernel/host_clock.h"
+#include "kernel/program_run.h"
 #include "user/input.h"
 #include "user/message_queue.h"
 #include "user/screen.h"
@@ -91,6 +91,7 @@ bool start(W16HostKind wanted) {
   s.backend = std::move(b);
   s.kind = kind;
   kernel::set_host_clock(host_now);
+  kernel::set_clock_follows_real_time(!s.backend->clock_driven());
   apply_screen(s.settings);
   return true;
 }
@@ -106,6 +107,7 @@ Backend& backend() {
       s.backend = make_headless_backend();
       s.kind = W16_HOST_HEADLESS;
       kernel::set_host_clock(host_now);
+      kernel::set_clock_follows_real_time(!s.backend->clock_driven());
       apply_screen(s.settings);
     }
     s.starting = false;
@@ -119,8 +121,6 @@ Backend& backend() {
 }
 
 bool started() { return state().backend != nullptr; }
-
-bool clock_follows_real_time() { return !backend().clock_driven(); }
 
 void modal_opened(HWND dialog) {
   HostState& s = state();

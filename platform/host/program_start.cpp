@@ -6,17 +6,15 @@
 #include <string>
 #include <strings.h>
 
-#include "host/program_start.h"
 #include "host/session_pump.h"
 #include "kernel/codepage.h"
 #include "kernel/dos_path.h"
 #include "kernel/library_loading.h"
+#include "kernel/program_run.h"
 
 namespace {
 
 constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
-
-bool g_started_for_embedding = false;
 
 bool is_embedding_switch(const char* arg) {
   return strcasecmp(arg, "-Embedding") == 0 || strcasecmp(arg, "/Embedding") == 0;
@@ -37,12 +35,6 @@ std::string command_line_argument(const std::string& arg) {
 
 }  // namespace
 
-namespace w16::host {
-
-bool started_for_embedding() { return g_started_for_embedding; }
-
-}  // namespace w16::host
-
 W16API int w16_main(int argc, char** argv, const char* module_name, W16WinMainProc winmain) {
   // The layer's own options (--w16-host=, --w16-screen=, ...) choose the screen and are
   // taken out before the program sees its command line.
@@ -55,7 +47,7 @@ W16API int w16_main(int argc, char** argv, const char* module_name, W16WinMainPr
   HINSTANCE instance = w16::modules::start_program(module_name ? module_name : "");
   std::string command_line;
   for (int i = 1; i < argc; ++i) {
-    if (is_embedding_switch(argv[i])) g_started_for_embedding = true;
+    if (is_embedding_switch(argv[i])) w16::kernel::set_started_for_embedding(true);
     if (i > 1) command_line += ' ';
     command_line += command_line_argument(argv[i]);
   }

@@ -17,7 +17,7 @@
 #include <w16/ole.h>
 #include <w16/windows.h>
 
-#include "host/program_start.h"
+#include "kernel/program_run.h"
 #include "ole/conversation.h"
 #include "ole/ole_blocks.h"
 
@@ -382,7 +382,7 @@ void idle_over(HWND, UINT, UINT id, DWORD) {
 }
 
 void wait_for_first_container() {
-  if (state().idle_timer || !w16::host::started_for_embedding() || !w16::host::clock_follows_real_time()) return;
+  if (state().idle_timer || !w16::kernel::started_for_embedding() || !w16::kernel::clock_follows_real_time()) return;
   state().idle_timer = SetTimer(0, 0, UINT(idle_ms()), idle_over);
 }
 
