@@ -35,6 +35,7 @@ struct HostState {
   void* idle_data = nullptr;
   W16ClockCallback clock = nullptr;
   void* clock_data = nullptr;
+  bool screen_shown = false;  // a host starts with its screen hidden
 };
 
 HostState& state() {
@@ -90,6 +91,7 @@ bool start(W16HostKind wanted) {
   }
   s.backend = std::move(b);
   s.kind = kind;
+  s.screen_shown = false;
   kernel::set_host_clock(host_now);
   kernel::set_clock_follows_real_time(!s.backend->clock_driven());
   apply_screen(s.settings);
@@ -121,6 +123,19 @@ Backend& backend() {
 }
 
 bool started() { return state().backend != nullptr; }
+
+void show_screen_as_windows_are() {
+  HostState& s = state();
+  const bool wanted = user::any_top_level_visible();
+  if (wanted == s.screen_shown) return;
+  s.screen_shown = wanted;
+  backend().show_screen(wanted);
+}
+
+void present_screen() {
+  show_screen_as_windows_are();
+  backend().present();
+}
 
 void modal_opened(HWND dialog) {
   HostState& s = state();
@@ -215,7 +230,7 @@ int w16_host_pump(void) {
     TranslateMessage(&m);
     DispatchMessage(&m);
   }
-  backend().present();
+  present_screen();
   return 1;
 }
 
@@ -347,6 +362,11 @@ int w16_host_save_png(const char* path) {
 }
 
 DWORD w16_host_wake_count(void) { return backend().wakes(); }
+
+int w16_host_screen_shown(void) {
+  backend();
+  return state().screen_shown ? 1 : 0;
+}
 
 int w16_host_end_session(void) {
   std::vector<HWND> tops = user::desktop_window()->children;

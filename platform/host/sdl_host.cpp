@@ -107,7 +107,7 @@ class SdlBackend : public Backend {
     width_ = s.width;
     height_ = s.height;
     window_ = SDL_CreateWindow("w16", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               s.width * s.scale, s.height * s.scale, 0);
+                               s.width * s.scale, s.height * s.scale, SDL_WINDOW_HIDDEN);
     if (!window_) {
       fprintf(stderr, "w16: SDL cannot open a window: %s\n", SDL_GetError());
       return false;
@@ -186,6 +186,7 @@ class SdlBackend : public Backend {
   DWORD now() override { return SDL_GetTicks(); }
 
   void present() override {
+    if (!shown_) return;  // drawn in full when shown
     show_title();
     if (!user::screen_dirty() && !exposed_) return;
     exposed_ = false;
@@ -208,7 +209,18 @@ class SdlBackend : public Backend {
     SDL_UpdateWindowSurface(window_);
   }
 
+  void show_screen(bool shown) override {
+    shown_ = shown;
+    if (shown) {
+      exposed_ = true;
+      SDL_ShowWindow(window_);
+    } else {
+      SDL_HideWindow(window_);
+    }
+  }
+
   void raise() override {
+    if (!shown_) return;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     // Without a window manager raising gives no keyboard; with one, this asks it politely.
@@ -365,6 +377,7 @@ class SdlBackend : public Backend {
   DWORD wakes_ = 0;
   int buttons_ = 0;
   bool exposed_ = true;
+  bool shown_ = false;  // the window starts hidden until a top-level window is visible
   std::string title_;
   std::vector<std::string> dropped_;
   bool dropping_ = false;

@@ -23,6 +23,8 @@ struct Backend {
   virtual bool headless() const { return false; }
   // Shows the composed screen when it changed.
   virtual void present() = 0;
+  // Shows or hides the host's window that holds the screen.
+  virtual void show_screen(bool /*shown*/) {}
   virtual void cursor_changed() {}
   virtual void beep() {}
   // Brings the host's window to the front with the keyboard (a second start of a program).
@@ -36,6 +38,14 @@ struct Backend {
 // The host in use, started on first call.
 Backend& backend();
 bool started();
+
+// The host's window is shown only while a top-level window is visible, so a program that
+// runs hidden (a server started for its objects) covers nobody's work with an empty
+// desktop. Called before the screen is presented: a window hidden and shown again within
+// one message shows no flicker.
+void show_screen_as_windows_are();
+// The above, then the composed screen when it changed.
+void present_screen();
 
 // The program waits for input for the first time: its start-up is over, and another
 // start of the same program, held until now, may go on and find its windows.

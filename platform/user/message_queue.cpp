@@ -151,7 +151,7 @@ bool peek(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags, bool wait) {
       }
     }
     caret_tick(now());
-    host.present();
+    host::present_screen();
     if (!wait) return false;
     int ms = wait_time(true);
     host::start_up_done();

@@ -95,6 +95,16 @@ bool is_really_visible(const Window* w) {
 
 bool is_minimized(const Window* w) { return w && (w->style & WS_MINIMIZE); }
 
+bool any_top_level_visible() {
+  Window* d = desktop_window();
+  if (!d) return false;
+  for (HWND h : d->children) {
+    Window* w = find_window(h);
+    if (w && !w->destroying && (w->style & WS_VISIBLE)) return true;
+  }
+  return false;
+}
+
 POINT client_origin(const Window* w) {
   int x = 0, y = 0;
   for (; w; w = find_window(w->parent)) {

@@ -102,6 +102,7 @@ Window* top_level_of(Window* w);      // the window itself when it is top-level
 bool is_descendant(HWND ancestor, HWND hwnd);  // true also when equal
 bool is_really_visible(const Window* w);       // it and every ancestor have WS_VISIBLE
 bool is_minimized(const Window* w);
+bool any_top_level_visible();                  // minimised ones count: their icon shows
 
 // Coordinates. Screen position of a window's client origin and of its window origin.
 POINT client_origin(const Window* w);

@@ -309,8 +309,10 @@ void BringWindowToTop(HWND hwnd) {
   // A top-level window asked to the front (a program started again hands over this way)
   // brings the host's window up with the keyboard, so the user can type at once.
   Window* w = find_window(hwnd);
-  if (w && is_top_level(w) && (w->style & WS_VISIBLE) && w16::host::started())
+  if (w && is_top_level(w) && (w->style & WS_VISIBLE) && w16::host::started()) {
+    w16::host::show_screen_as_windows_are();
     w16::host::backend().raise();
+  }
 }
 
 namespace {

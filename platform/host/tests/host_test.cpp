@@ -203,3 +203,36 @@ TEST_F(Host, TheClockIsOwnOrRealAndTellsBeforeEachMove) {
   EXPECT_EQ(GetTickCount(), back + 10);
   w16_host_on_clock(nullptr, nullptr);
 }
+
+// A program whose windows are all hidden (a server waiting for its objects' users) shows
+// no screen; the screen comes with the first visible top-level window and goes with the
+// last. Minimised windows still show their icon.
+TEST_F(Host, TheScreenIsShownOnlyWhileATopLevelWindowIsVisible) {
+  EXPECT_FALSE(w16_host_screen_shown());
+  HWND frame = CreateWindow("Session", "Frame", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, 0, 0, 0, 0);
+  HWND other = CreateWindow("Session", "Other", WS_OVERLAPPEDWINDOW, 40, 40, 300, 200, 0, 0, 0, 0);
+  ASSERT_TRUE(frame && other);
+  w16_host_pump();
+  EXPECT_FALSE(w16_host_screen_shown()) << "only hidden windows";
+
+  ShowWindow(frame, SW_SHOWNORMAL);
+  w16_host_pump();
+  EXPECT_TRUE(w16_host_screen_shown());
+  ShowWindow(other, SW_SHOWNORMAL);
+  ShowWindow(frame, SW_HIDE);
+  w16_host_pump();
+  EXPECT_TRUE(w16_host_screen_shown()) << "one window is still visible";
+  ShowWindow(other, SW_MINIMIZE);
+  w16_host_pump();
+  EXPECT_TRUE(w16_host_screen_shown()) << "a minimised window shows its icon";
+
+  ShowWindow(other, SW_HIDE);
+  w16_host_pump();
+  EXPECT_FALSE(w16_host_screen_shown()) << "the program hid itself";
+  ShowWindow(frame, SW_SHOW);
+  w16_host_pump();
+  EXPECT_TRUE(w16_host_screen_shown());
+  DestroyWindow(frame);
+  w16_host_pump();
+  EXPECT_FALSE(w16_host_screen_shown()) << "the last visible window was destroyed";
+}

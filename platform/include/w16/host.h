@@ -90,6 +90,10 @@ W16API void w16_host_reset_beep_count(void);
 // program with nothing to do sleeps once and stays asleep.
 W16API DWORD w16_host_wake_count(void);
 
+// Whether the host's window shows the screen: only while the program has a visible
+// top-level window (so a program running hidden puts up no empty desktop).
+W16API int w16_host_screen_shown(void);
+
 // A serial port's carrier as a test's fake modem sets it, for ports whose host side has no
 // modem lines (a pseudo-terminal): 1 present, 0 absent while the port is open; -1 (the
 // default) follows the host port. Kept across closing and opening the port.
